@@ -233,7 +233,7 @@ void CQuelvoDlg::OnTimer(UINT_PTR id) {
       // show it again.
       m_bUpdating = false;
       AfxMessageBox(kDownloadFailed, MB_ICONSTOP);
-      ::ExitProcess(0);
+      ExitAfterFatalBox();
     }
     if (!m_bProbeDone) {
       m_bProbeDone = true;
@@ -274,9 +274,16 @@ void CQuelvoDlg::ShowMessage(const char* key) {
   AfxMessageBox(LoadLangText(lang::kSectionMessage, key));
 }
 
+void CQuelvoDlg::ExitAfterFatalBox() {
+  // ExitProcess runs no destructor: the timer is given back here.
+  m_timerResolution.End();
+  ::ExitProcess(0);
+}
+
 void CQuelvoDlg::OnUpdateButton() {
   if (m_bRunActive) return;
   m_bRunActive = true;
+  m_timerResolution.Begin();
   if (IdentifyDevice()) {
     PrepareStages();
     CFile file;
@@ -292,6 +299,7 @@ void CQuelvoDlg::OnUpdateButton() {
     // sent or skipped: losing the device afterwards is no failed update.
     if (!endedEarly) m_bUpdating = false;
   }
+  m_timerResolution.End();
   m_bRunActive = false;
 }
 
@@ -330,7 +338,7 @@ bool CQuelvoDlg::IdentifyDevice() {
   StopListener(listener.get());
   if (!g_bDeviceAck) {
     AfxMessageBox(kNotOurDevice, MB_ICONSTOP);
-    ::ExitProcess(0);
+    ExitAfterFatalBox();
   }
   return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The main dialog: device status, the update button and the progress of an
 // update. Its timer watches for the device; its update button runs the update.
+#include "device/TimerResolution.h"
 #include "framework/AfxString.h"
 #include "framework/Dialog.h"
 #include "framework/File.h"
@@ -49,6 +50,8 @@ class CQuelvoDlg : public CDialog, public SenderView {
   StageEnd SendStageImage(int stage);
   void PumpUntilStageEnds(HANDLE sender);
   void ShowMessage(const char* key);
+  // The two fatal failures end here, once their box is closed.
+  [[noreturn]] void ExitAfterFatalBox();
 
   static const MessageEntry<CQuelvoDlg> kMessageMap[];
 
@@ -71,4 +74,6 @@ class CQuelvoDlg : public CDialog, public SenderView {
   // it (m_bCloseRequested) rather than leave the device with half an image.
   bool m_bSending = false;
   bool m_bCloseRequested = false;
+  // Held for the whole run, so that its polls one millisecond apart are.
+  TimerResolution m_timerResolution;
 };

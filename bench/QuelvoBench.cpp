@@ -17,6 +17,7 @@
 #include "bench/MachineInfo.h"
 #include "bench/RawPipeWriter.h"
 #include "bench/UpdateBench.h"
+#include "bench/WaitCostWriter.h"
 
 namespace {
 constexpr int kExitFailed = 1;
@@ -24,7 +25,7 @@ constexpr int kExitUsage = 2;
 constexpr char kUsage[] =
     "usage: QuelvoBench [--reps N] [--big-reps N] [--out results.md] [--only FIGURES]\n"
     "                   [--program Quelvo.exe]\n";
-constexpr char kAllFigures[] = "12345";
+constexpr char kAllFigures[] = "123457";
 
 bool ParseOptions(int argc, char** argv, BenchOptions& options, std::string& figures) {
   for (int i = 1; i < argc; ++i) {
@@ -63,6 +64,9 @@ int main(int argc, char** argv) {
                ? 0
                : kExitFailed;
   }
+  if (argc > 1 && std::strcmp(argv[1], WaitCostWriter::kChildSwitch) == 0) {
+    return WaitCostWriter::RunChild(argc - 2, argv + 2) ? 0 : kExitFailed;
+  }
   BenchOptions options;
   std::string figures = kAllFigures;
   if (!ParseOptions(argc, argv, options, figures)) {
@@ -87,6 +91,8 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   if (Wanted(figures, '5') && !bench.IdleDialog()) return Fail("5 idle and paint");
   if (Wanted(figures, '4')) bench.PeakMemory();
+  std::fflush(stdout);
+  if (Wanted(figures, '7') && !bench.WaitingCost()) return Fail("7 waiting cost");
   std::fflush(stdout);
 
   if (!options.outputPath.empty() && !table.Write(options.outputPath)) {

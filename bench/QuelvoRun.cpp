@@ -41,6 +41,8 @@ bool QuelvoRun::Update(unsigned long long wireBytes, UpdateMoments& moments) {
   DeviceWatch watch(m_device);
   moments.click = bench::NowSeconds();
   if (!m_dialog.Click(kUpdateButtonId)) return false;
+  moments.request = watch.WaitForBytes(kRequestBytes);
+  if (moments.request < 0) return false;
   moments.firstStart = watch.WaitForBytes(kRequestBytes + kStartCommandBytes);
   if (moments.firstStart < 0) return false;
   moments.lastByte = watch.WaitForBytes(kRequestBytes + wireBytes);

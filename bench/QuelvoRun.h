@@ -14,6 +14,7 @@ class DeviceEmulator;
 // Moments of one update run (bench::NowSeconds).
 struct UpdateMoments {
   double click = 0;       // the update button was clicked
+  double request = 0;     // the identification request reached the device
   double firstStart = 0;  // the first start command reached the device
   double lastByte = 0;    // the device held every byte of the run
 };

@@ -5,18 +5,17 @@
 
 #include "bench/Clock.h"
 #include "bench/DeviceWatch.h"
+#include "bench/WriterChild.h"
 #include "device/DeviceLibrary.h"
 #include "emulator/DeviceEmulator.h"
+#include "update/ImageSender.h"
+#include "update/UpdateFile.h"
 
 namespace {
-constexpr DWORD kChunkBytes = 2048;
-constexpr DWORD kStartCommandBytes = 20;
 constexpr unsigned char kFill = 0x5A;
-constexpr DWORD kChildExitLimitMs = 10000;
 
-// The record has no event, as the sender's has none: with one write in
-// flight, waiting on the pipe handle itself is sound, and it spares the
-// event's reset and signal on every write.
+// The record has no event: with one write in flight, waiting on the pipe
+// handle itself is sound, and the limit is what the pipe allows at best.
 bool WriteAndWait(HANDLE pipe, const unsigned char* data, DWORD length) {
   DWORD written = 0;
   OVERLAPPED record = {};
@@ -24,22 +23,16 @@ bool WriteAndWait(HANDLE pipe, const unsigned char* data, DWORD length) {
   if (::GetLastError() != ERROR_IO_PENDING) return false;
   return ::GetOverlappedResult(pipe, &record, &written, TRUE) != FALSE;
 }
-
-std::string OwnPath() {
-  char path[MAX_PATH];
-  const DWORD length = ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-  return std::string(path, length);
-}
 }  // namespace
 
 bool RawPipeWriter::WriteImage(DWORD payloadBytes) {
   bool loaded = false;
   UniqueHandle pipe(OpenPipeOnce(kPipeOut, loaded));
   if (!pipe) return false;
-  const std::vector<unsigned char> chunk(kChunkBytes, kFill);
-  if (!WriteAndWait(pipe.get(), chunk.data(), kStartCommandBytes)) return false;
+  const std::vector<unsigned char> chunk(kChunkSize, kFill);
+  if (!WriteAndWait(pipe.get(), chunk.data(), kStartCommandSize)) return false;
   for (DWORD sent = 0; sent < payloadBytes;) {
-    const DWORD length = payloadBytes - sent < kChunkBytes ? payloadBytes - sent : kChunkBytes;
+    const DWORD length = payloadBytes - sent < kChunkSize ? payloadBytes - sent : kChunkSize;
     if (!WriteAndWait(pipe.get(), chunk.data(), length)) return false;
     sent += length;
   }
@@ -50,33 +43,11 @@ double RawPipeWriter::SendFromThisProcess(DWORD payloadBytes) {
   m_device.ClearCapture();
   const double started = bench::NowSeconds();
   if (!WriteImage(payloadBytes)) return -1;
-  const double arrived = DeviceWatch(m_device).WaitForBytes(kStartCommandBytes + payloadBytes);
+  const double arrived = DeviceWatch(m_device).WaitForBytes(kStartCommandSize + payloadBytes);
   return arrived < 0 ? -1 : arrived - started;
 }
 
 double RawPipeWriter::SendFromChild(DWORD payloadBytes) {
-  m_device.ClearCapture();
-  std::string commandLine =
-      "\"" + OwnPath() + "\" " + kChildSwitch + " " + std::to_string(payloadBytes);
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION info = {};
-  // The child inherits our environment, and with it the device's name.
-  if (!::CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &info)) {
-    return -1;
-  }
-  UniqueHandle process(info.hProcess);
-  UniqueHandle thread(info.hThread);
-  DeviceWatch watch(m_device);
-  // From the start command on: the child's own start-up is not the pipe's.
-  const double started = watch.WaitForBytes(kStartCommandBytes);
-  const double arrived = started < 0 ? -1 : watch.WaitForBytes(kStartCommandBytes + payloadBytes);
-  if (::WaitForSingleObject(process.get(), kChildExitLimitMs) != WAIT_OBJECT_0) {
-    ::TerminateProcess(process.get(), 1);
-    return -1;
-  }
-  DWORD exitCode = 1;
-  ::GetExitCodeProcess(process.get(), &exitCode);
-  return arrived < 0 || exitCode != 0 ? -1 : arrived - started;
+  return TimeWriterChild(m_device, std::string(kChildSwitch) + " " + std::to_string(payloadBytes),
+                         payloadBytes);
 }

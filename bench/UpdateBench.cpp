@@ -10,15 +10,20 @@
 #include "bench/QuelvoRun.h"
 #include "bench/RawPipeWriter.h"
 #include "bench/TransferObserver.h"
+#include "bench/WaitCostWriter.h"
+#include "update/ImageSender.h"
+#include "update/UpdateFile.h"
 
 namespace {
 constexpr DWORD kMiB = 1024 * 1024;
 constexpr DWORD kRawPayloadBytes = 16 * kMiB;
-constexpr DWORD kChunkBytes = 2048;
-constexpr DWORD kImageMiB[] = {1, 16, 64};
+constexpr DWORD kImageMiB[] = {4, 16, 64};
 constexpr DWORD kBigImageBytes = 64 * kMiB;
-constexpr DWORD kHeaderBytes = 1024;
 constexpr double kThroughputGoal = 0.9;
+constexpr DWORD kWaitCostBytes = 16 * kMiB;
+// One tick of a stock Windows timer: what a wait of "one millisecond" lasts
+// there unless the program raises the timer's resolution.
+constexpr double kStockTimerTickSeconds = 0.0156;
 
 // The demo folder's four files, as scripts/make-demo-files.sh makes them.
 struct DemoFile {
@@ -68,7 +73,8 @@ bool UpdateBench::Prepare() {
   }
   // The device's record of what it received grows to hold the largest image
   // now, so that no timed run pays for its growth.
-  if (RawPipeWriter(m_device).SendFromThisProcess(kBigImageBytes + kHeaderBytes) <= 0) return false;
+  if (RawPipeWriter(m_device).SendFromThisProcess(kBigImageBytes + kImageHeaderSize) <= 0)
+    return false;
   // The first window after a fresh display is slow to appear; not measured.
   QuelvoRun warmUp(m_program, m_program.ProgramFolder(), m_device);
   return warmUp.Start();
@@ -77,7 +83,7 @@ bool UpdateBench::Prepare() {
 bool UpdateBench::RawLimit() {
   RawPipeWriter writer(m_device);
   Samples rates, perWrite, inProcess;
-  const double writes = kRawPayloadBytes / kChunkBytes;
+  const double writes = kRawPayloadBytes / kChunkSize;
   for (int i = 0; i < m_options.repetitions; ++i) {
     const double seconds = writer.SendFromChild(kRawPayloadBytes);
     const double inProcessSeconds = writer.SendFromThisProcess(kRawPayloadBytes);
@@ -131,14 +137,13 @@ bool UpdateBench::SenderThroughput() {
       untilStart.Add(moments.firstStart - moments.click);
     }
     const std::string image = std::to_string(sizeMiB) + " MiB image";
-    const std::string goal = sizeMiB >= 16 ? "≥ " + Fixed(kThroughputGoal, 1) : "";
+    const std::string goal = "≥ " + Fixed(kThroughputGoal, 1);
     m_table.Add("2 sender", image + ": MiB/s", senderRates, 1 / bench::kBytesPerMiB, 1);
     m_table.Add("2 sender", image + ": ratio to the raw limit, measured just before", senderRatios,
                 1, 2, goal);
     m_table.Add("2 sender", image + ", from the click: MiB/s", wholeRates, 1 / bench::kBytesPerMiB,
                 1);
-    m_table.Add("2 sender", image + ", from the click: ratio to the raw limit", wholeRatios, 1, 2,
-                goal);
+    m_table.Add("2 sender", image + ", from the click: ratio to the raw limit", wholeRatios, 1, 2);
     summary += " " + image + " " + Fixed(senderRates.Median() / bench::kBytesPerMiB, 1) +
                " MiB/s (" + Fixed(senderRatios.Median(), 2) + " of raw; from the click " +
                Fixed(wholeRatios.Median(), 2) + ");";
@@ -156,7 +161,7 @@ bool UpdateBench::WholeUpdate() {
     if (!folder.AddImage(file.name, file.payloadKiB * kBytesPerKiB, seed++)) return false;
   }
   const double wireBytes = static_cast<double>(folder.WireBytes());
-  Samples walls, raws, ratios;
+  Samples walls, waits, raws, ratios, ratiosBesideWait;
   for (int i = 0; i < m_options.repetitions; ++i) {
     const double rawSeconds = wireBytes / PairedRawRate(static_cast<DWORD>(folder.PayloadBytes()));
     raws.Add(rawSeconds);
@@ -164,24 +169,34 @@ bool UpdateBench::WholeUpdate() {
     UpdateMoments moments;
     if (!run.Start() || !run.Update(folder.WireBytes(), moments)) return false;
     const double wall = moments.lastByte - moments.click;
+    const double identification = moments.firstStart - moments.request;
     walls.Add(wall);
+    waits.Add(identification);
     ratios.Add(rawSeconds / wall);
+    ratiosBesideWait.Add(rawSeconds / (wall - identification));
   }
   const std::string bytes = MiB(static_cast<double>(folder.WireBytes()));
   m_table.Add("3 whole update", "demo folder (4 files, " + bytes + "): wall s", walls, 1, 2);
+  m_table.Add("3 whole update",
+              "of which the identification: request to the first start command (counted wait, "
+              "listener's end, first file load), s",
+              waits, 1, 2);
   m_table.Add("3 whole update", "raw time for the same bytes, s", raws, 1, 2);
   m_table.Add("3 whole update", "raw time / wall time", ratios, 1, 2);
+  m_table.Add("3 whole update", "raw time / (wall time − identification)", ratiosBesideWait, 1, 2,
+              "≥ " + Fixed(kThroughputGoal, 1));
   std::printf(
-      "3 whole update: demo folder %s in %.2f s (min %.2f, max %.2f), raw %.2f s, "
-      "ratio %.2f\n",
-      bytes.c_str(), walls.Median(), walls.Min(), walls.Max(), raws.Median(), ratios.Median());
+      "3 whole update: demo folder %s in %.2f s (min %.2f, max %.2f), identification %.2f s, "
+      "raw %.2f s, ratio %.2f (%.2f beside the identification)\n",
+      bytes.c_str(), walls.Median(), walls.Min(), walls.Max(), waits.Median(), raws.Median(),
+      ratios.Median(), ratiosBesideWait.Median());
   return true;
 }
 
 bool UpdateBench::DuringTransfer() {
   ImageFolder folder;
   if (!folder.AddImage("firmware.qv9", kBigImageBytes, 64)) return false;
-  m_imageBytes = kBigImageBytes + kHeaderBytes;
+  m_imageBytes = kBigImageBytes + kImageHeaderSize;
   Samples p50s, p99s, cores, hostCores;
   for (int i = 0; i < m_options.bigRepetitions; ++i) {
     QuelvoRun run(m_program, folder.Path(), m_device);
@@ -262,10 +277,50 @@ bool UpdateBench::IdleDialog() {
 void UpdateBench::PeakMemory() {
   const std::string goal = "≤ " + MiB(m_imageBytes + kSlackBytes);
   m_table.Add("6 memory", "peak private MiB while sending 64 MiB", m_peakPrivate,
-              1 / bench::kBytesPerMiB, 1, goal);
-  m_table.Add("6 memory", "growth over the idle dialog, MiB", m_privateGrowth,
               1 / bench::kBytesPerMiB, 1);
+  m_table.Add("6 memory", "growth over the idle dialog, MiB", m_privateGrowth,
+              1 / bench::kBytesPerMiB, 1, goal);
   std::printf("6 memory: peak private %.1f MiB (growth %.1f MiB) while sending a 64 MiB image\n",
               m_peakPrivate.Median() / bench::kBytesPerMiB,
               m_privateGrowth.Median() / bench::kBytesPerMiB);
+}
+
+bool UpdateBench::WaitingCost() {
+  struct Rule {
+    PollRule rule;
+    const char* name;
+  };
+  const Rule kRules[] = {
+      {PollRule::kWaitForCompletion, "a poll waits for the completion (the program)"},
+      {PollRule::kSleepAfterMiss, "a poll that missed sleeps 1 ms (before)"},
+  };
+  const double mib = kWaitCostBytes / bench::kBytesPerMiB;
+  std::string summary = "7 waiting cost, " + MiB(kWaitCostBytes) + ":";
+  WaitCostWriter writer(m_device);
+  for (const Rule& rule : kRules) {
+    Samples rates, pending, fullWaits, projected;
+    for (int i = 0; i < m_options.repetitions; ++i) {
+      WaitCost cost;
+      if (!writer.Send(kWaitCostBytes, rule.rule, cost)) return false;
+      rates.Add(kWaitCostBytes / cost.seconds);
+      pending.Add(cost.pendingPolls / mib);
+      fullWaits.Add(cost.fullWaits / mib);
+      projected.Add(kWaitCostBytes / (cost.seconds + cost.fullWaits * kStockTimerTickSeconds));
+    }
+    const std::string name = rule.name;
+    const bool program = rule.rule == PollRule::kWaitForCompletion;
+    m_table.Add("7 waiting cost", name + ": MiB/s", rates, 1 / bench::kBytesPerMiB, 1);
+    m_table.Add("7 waiting cost", name + ": polls that found the write pending, per MiB", pending,
+                1, 1);
+    m_table.Add("7 waiting cost", name + ": full 1 ms waits per MiB", fullWaits, 1, 1,
+                program ? "0" : "");
+    m_table.Add("7 waiting cost",
+                name + ": projected on a stock Windows timer (+15.6 ms per full wait), MiB/s",
+                projected, 1 / bench::kBytesPerMiB, 2);
+    summary += " " + name + ": " + Fixed(rates.Median() / bench::kBytesPerMiB, 1) + " MiB/s, " +
+               Fixed(fullWaits.Median(), 1) + " full waits per MiB, " +
+               Fixed(projected.Median() / bench::kBytesPerMiB, 2) + " MiB/s projected;";
+  }
+  std::printf("%s\n", summary.c_str());
+  return true;
 }

@@ -29,6 +29,7 @@ class UpdateBench {
   bool DuringTransfer();    // 4, and the samples of 6
   bool IdleDialog();        // 5
   void PeakMemory();        // 6
+  bool WaitingCost();       // 7
 
  private:
   // The raw limit for the same payload, measured again right before a run,

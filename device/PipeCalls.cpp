@@ -1,5 +1,7 @@
 #include "device/PipeCalls.h"
 
+#include "device/TransferCounters.h"
+
 namespace {
 constexpr DWORD kPauseMilliseconds = 1;
 
@@ -17,7 +19,16 @@ BOOL PipeCalls::Poll(HANDLE pipe, OVERLAPPED* record, DWORD* bytes) {
   return ::GetOverlappedResult(pipe, record, bytes, FALSE);
 }
 
-void PipeCalls::PauseAfterPoll() { ::Sleep(kPauseMilliseconds); }
+bool PipeCalls::AwaitCompletion(OVERLAPPED* record, DWORD milliseconds) {
+  bool signalled = false;
+  if (record->hEvent) {
+    signalled = ::WaitForSingleObject(record->hEvent, milliseconds) == WAIT_OBJECT_0;
+  } else {
+    ::Sleep(milliseconds);
+  }
+  if (!signalled) transfer_counters::CountFullWait();
+  return signalled;
+}
 
 void PipeCalls::Cancel(HANDLE pipe) { ::CancelIo(pipe); }
 

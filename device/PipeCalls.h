@@ -17,10 +17,13 @@ class PipeCalls {
   // (ERROR_IO_PENDING while it is under way).
   virtual DWORD Issue(HANDLE pipe, TransferDirection direction, void* buffer, DWORD length,
                       DWORD* bytes, OVERLAPPED* record);
-  // GetOverlappedResult without waiting, one poll of a wait.
+  // Waits at most `milliseconds` for the record's event, which the system
+  // sets when the transfer ends; returns as soon as it does. True when it
+  // was set. A record without an event sleeps the whole time. A wait that
+  // runs its whole bound is counted (TransferCounters).
+  virtual bool AwaitCompletion(OVERLAPPED* record, DWORD milliseconds);
+  // GetOverlappedResult without waiting: whether the transfer has completed.
   virtual BOOL Poll(HANDLE pipe, OVERLAPPED* record, DWORD* bytes);
-  // Sleep(1) after a poll that did not report completion.
-  virtual void PauseAfterPoll();
   // CancelIo: the calling thread's transfers on `pipe`.
   virtual void Cancel(HANDLE pipe);
   // GetOverlappedResult without waiting on a cancelled transfer. ERROR_SUCCESS

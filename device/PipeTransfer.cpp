@@ -1,5 +1,7 @@
 #include "device/PipeTransfer.h"
 
+#include "device/TransferCounters.h"
+
 namespace {
 // The first issue and the one re-issue after a cancel.
 constexpr int kIssues = 2;
@@ -16,13 +18,17 @@ constexpr DWORD kEndQueries = 5000;
 
 PipeTransfer::PipeTransfer(PipeCalls& calls)
     : m_calls(calls),
-      m_record(::HeapAlloc(::GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(OVERLAPPED))) {}
+      m_record(::HeapAlloc(::GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(OVERLAPPED))),
+      // Manual reset: a poll that finds it set must not hide it from the next.
+      m_completed(::CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
 
 TransferOutcome PipeTransfer::BoundedTransfer(HANDLE pipe, TransferDirection direction,
                                               void* buffer, DWORD length, DWORD pollBudget) {
   OVERLAPPED* record = Record();
   if (!record) return TransferOutcome::kNotCompleted;
   ::ZeroMemory(record, sizeof(*record));
+  // Without an event the polls still bound the wait; they only sleep longer.
+  record->hEvent = m_completed.get();
   for (int issue = 0; issue < kIssues; ++issue) {
     DWORD error = m_calls.Issue(pipe, direction, buffer, length, &m_nBytes, record);
     if (error == ERROR_SUCCESS) return TransferOutcome::kCompleted;
@@ -34,7 +40,10 @@ TransferOutcome PipeTransfer::BoundedTransfer(HANDLE pipe, TransferDirection dir
       case CancelEnd::kCompleted:
         return TransferOutcome::kCompleted;
       case CancelEnd::kStillPending:
-        m_record.release();  // left to the system on purpose: it may still write into it
+        // Left to the system on purpose: it may still write into the record
+        // and set its event.
+        m_record.release();
+        m_completed.release();
         return TransferOutcome::kNotCompleted;
       case CancelEnd::kEnded:
         break;
@@ -45,9 +54,12 @@ TransferOutcome PipeTransfer::BoundedTransfer(HANDLE pipe, TransferDirection dir
 
 bool PipeTransfer::WaitOverlapped(HANDLE pipe, DWORD pollBudget) {
   if (!Record()) return false;
+  // Each poll waits first, so a transfer that completes within it is found
+  // by that poll's look, and the last wait is never wasted.
   for (DWORD poll = 0; poll < pollBudget; ++poll) {
+    m_calls.AwaitCompletion(Record(), kPollMilliseconds);
     if (m_calls.Poll(pipe, Record(), &m_nBytes)) return true;
-    m_calls.PauseAfterPoll();
+    transfer_counters::CountPendingPoll();
   }
   return false;
 }

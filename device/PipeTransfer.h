@@ -1,8 +1,11 @@
 #pragma once
 // One read or write on a pipe handle whose completion is polled a fixed number
-// of times one millisecond apart; when the polls run out the transfer is
-// cancelled, issued once more and polled again. A pending transfer is never
-// waited for without limit.
+// of times, each poll waiting at most one millisecond for it; when the polls
+// run out the transfer is cancelled, issued once more and polled again. A
+// pending transfer is never waited for without limit, and one that completes
+// is noticed at once, not at the end of a millisecond: a USB write completes
+// only once the device has taken it, so nearly every chunk is still pending
+// at its first poll.
 //
 // Each worker owns one PipeTransfer and uses it from its own thread only:
 // CancelIo reaches the calling thread's transfers, and the object's record
@@ -28,8 +31,9 @@ class PipeTransfer {
   TransferOutcome BoundedTransfer(HANDLE pipe, TransferDirection direction, void* buffer,
                                   DWORD length, DWORD pollBudget);
 
-  // Polls the pending transfer up to `pollBudget` times, with Sleep(1) after
-  // each poll that fails; true when the last poll reported completion.
+  // Polls the pending transfer up to `pollBudget` times, each poll waiting at
+  // most kPollMilliseconds for its completion; true when the last poll
+  // reported completion.
   bool WaitOverlapped(HANDLE pipe, DWORD pollBudget);
 
   // False once a cancelled transfer did not end in time: its record is then
@@ -41,6 +45,9 @@ class PipeTransfer {
   // Bytes the last completed transfer moved.
   DWORD BytesTransferred() const { return m_nBytes; }
 
+  // The longest one poll waits; a budget of N polls lasts at most N of them.
+  static constexpr DWORD kPollMilliseconds = 1;
+
  private:
   enum class CancelEnd { kCompleted, kEnded, kStillPending };
 
@@ -51,5 +58,7 @@ class PipeTransfer {
   // On the heap, so that a record the system would not give back can outlive
   // this object and the worker's stack.
   UniqueHeapBlock m_record;
+  // Set by the system when the record's transfer ends; waited on by polls.
+  UniqueHandle m_completed;
   DWORD m_nBytes = 0;
 };

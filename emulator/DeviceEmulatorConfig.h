@@ -30,16 +30,17 @@ struct DeviceEmulatorConfig {
   // Wait this long before each read of PIPE00.
   DWORD readDelayMs = 0;
 
-  // PIPE00's buffer. A device started stalled, slow or with stallAfterBytes
-  // gets the small one, so that host writes longer than it pend until the
-  // device reads them; otherwise the large one, so that host writes complete
-  // at once. The choice holds until an unplug (Wine keeps a pipe's first
-  // buffer size while any instance lives). To stall or slow down a device at
-  // run time with writes pending at once, start it with a small
-  // pipeBufferBytes; with the large buffer, writes pend only once it is full.
-  DWORD pipeBufferBytes = 4 * 1024 * 1024;
-  // One byte: a lone "!" still goes through, anything longer waits.
-  DWORD smallPipeBufferBytes = 1;
+  // PIPE00's buffer. The USB-like one (one byte) makes each host write
+  // complete only once the device has read it, as a USB bulk write does; a
+  // lone "!" still goes through. The large one, for comparison, lets writes
+  // complete at once until it is full, as no USB device does. A device
+  // started stalled, slow or with stallAfterBytes gets the small buffer in any
+  // case. The choice holds until an unplug (Wine keeps a pipe's first buffer
+  // size while any instance lives).
+  static constexpr DWORD kUsbLikeBufferBytes = 1;
+  static constexpr DWORD kLargeBufferBytes = 4 * 1024 * 1024;
+  DWORD pipeBufferBytes = kUsbLikeBufferBytes;
+  DWORD smallPipeBufferBytes = kUsbLikeBufferBytes;
 
   // "T" and nine bytes "QUELVO-01".
   static std::vector<unsigned char> DefaultReply() {

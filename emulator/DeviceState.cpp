@@ -172,6 +172,24 @@ void DeviceState::ReplyTaken(unsigned long long id) {
   m_changed.notify_all();
 }
 
+unsigned long long DeviceState::TakeOutTurn() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_liveOutTurns.insert(++m_lastOutTurn);
+  return m_lastOutTurn;
+}
+
+bool DeviceState::IsOutTurn(unsigned long long turn) const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return !m_liveOutTurns.empty() && *m_liveOutTurns.begin() == turn;
+}
+
+void DeviceState::EndOutTurn(unsigned long long turn) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_liveOutTurns.erase(turn);
+  // The next open in line may read now.
+  WakeAll();
+}
+
 void DeviceState::CountOpen(DevicePipe pipe) {
   {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -8,6 +8,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include "emulator/DeviceEmulatorConfig.h"
@@ -59,6 +60,13 @@ class DeviceState {
   // The host has read reply `id`: it leaves the endpoint.
   void ReplyTaken(unsigned long long id);
 
+  // PIPE00's opens take turns in the order the host connected them, each
+  // until it ends, so that the writes of two opens (two stages) never
+  // interleave at the device, whatever the pipe's buffer holds.
+  unsigned long long TakeOutTurn();
+  bool IsOutTurn(unsigned long long turn) const;
+  void EndOutTurn(unsigned long long turn);
+
   void CountOpen(DevicePipe pipe);
   void CountClose(DevicePipe pipe);
   unsigned OpenCount(DevicePipe pipe) const;
@@ -103,6 +111,9 @@ class DeviceState {
   unsigned long long m_bytesReceived = 0;
   unsigned long long m_unplugAt = 0;  // 0: disarmed
   unsigned long long m_stallAt = 0;
+
+  unsigned long long m_lastOutTurn = 0;
+  std::set<unsigned long long> m_liveOutTurns;
 
   unsigned m_opens[kDevicePipeCount] = {};
   unsigned m_connected[kDevicePipeCount] = {};

@@ -18,7 +18,9 @@ const char kEmulatorUsage[] =
     "  --stall              never read PIPE00\n"
     "  --stall-after N      stop reading PIPE00 once N bytes have arrived\n"
     "  --read-delay MS      wait MS milliseconds before each read of PIPE00\n"
-    "  --buffer N           PIPE00 buffer in normal mode (bytes)\n"
+    "  --buffer N           PIPE00 buffer in normal mode (bytes; default 1: each write\n"
+    "                       completes once the device has read it, as on USB)\n"
+    "  --large-buffer       PIPE00 buffer of 4 MiB: writes complete at once, for comparison\n"
     "  --small-buffer N     PIPE00 buffer when slow or stalled (bytes)\n"
     "  --capture PATH       host writes to PATH (raw), their sizes to PATH.sizes (one per\n"
     "                       line), counters to PATH.state (key=value lines)\n"
@@ -77,6 +79,8 @@ bool ParseFlagOption(const std::string& option, EmulatorOptions& options) {
     options.config.reply.clear();
   } else if (option == "--absent") {
     options.config.present = false;
+  } else if (option == "--large-buffer") {
+    options.config.pipeBufferBytes = DeviceEmulatorConfig::kLargeBufferBytes;
   } else if (option == "--stall") {
     options.config.stalled = true;
   } else if (option == "--commands") {

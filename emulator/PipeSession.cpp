@@ -12,6 +12,8 @@ PipeSession::PipeSession(DevicePipe pipe, UniqueHandle connected, DeviceState& s
                          DeviceCapture& capture)
     : m_pipe(pipe), m_instance(std::move(connected)), m_state(state), m_capture(capture) {
   m_state.Register(m_slot);
+  // Taken here, on the acceptor's thread, so that turns follow connections.
+  if (m_pipe == DevicePipe::Out) m_outTurn = m_state.TakeOutTurn();
   m_thread = std::thread(&PipeSession::Run, this);
 }
 
@@ -26,6 +28,7 @@ void PipeSession::Run() {
       break;
     case DevicePipe::Out:
       ServeOut();
+      m_state.EndOutTurn(m_outTurn);
       break;
     case DevicePipe::In:
       ServeIn();
@@ -78,7 +81,7 @@ void PipeSession::ServeOut() {
   OverlappedIo read;
   DeviceState::Snapshot snapshot;
   while (Continue(snapshot)) {
-    if (snapshot.stalled) {
+    if (snapshot.stalled || !m_state.IsOutTurn(m_outTurn)) {
       ::WaitForSingleObject(m_slot.wake.get(), INFINITE);
       continue;
     }
@@ -115,9 +118,17 @@ void PipeSession::ServeIn() {
   OverlappedIo offer;
   std::vector<unsigned char> reply;
   unsigned long long offeredId = 0;
+  // A reply the host read right before it closed its handle has been taken:
+  // left pending, it would answer the next open as if the device had spoken.
+  auto settleOffer = [&] {
+    if (offer.pending() && offer.Cancel() == IoResult::Completed) m_state.ReplyTaken(offeredId);
+  };
   DeviceState::Snapshot snapshot;
   while (Continue(snapshot)) {
-    if (!WatchForClose(watch)) return;
+    if (!WatchForClose(watch)) {
+      settleOffer();
+      return;
+    }
     unsigned long long pendingId = m_state.PendingReplyId();
     if (offer.pending() && pendingId != offeredId) {
       if (offer.Cancel() == IoResult::Completed) m_state.ReplyTaken(offeredId);
@@ -138,7 +149,10 @@ void PipeSession::ServeIn() {
     DWORD fired = ::WaitForMultipleObjects(count, waits, FALSE, INFINITE) - WAIT_OBJECT_0;
     if (fired >= count || waits[fired] == m_slot.wake.get()) continue;
     if (waits[fired] == watch.event()) {
-      if (watch.Finish() == IoResult::Failed) return;
+      if (watch.Finish() == IoResult::Failed) {
+        settleOffer();
+        return;
+      }
     } else {
       IoResult result = offer.Finish();
       if (result == IoResult::Completed) m_state.ReplyTaken(offeredId);

@@ -38,6 +38,8 @@ class PipeSession {
   DeviceState& m_state;
   DeviceCapture& m_capture;
   WorkerSlot m_slot;
+  // PIPE00 only: this open's place in line (DeviceState::TakeOutTurn).
+  unsigned long long m_outTurn = 0;
   unsigned char m_discard[16] = {};
   std::atomic<bool> m_finished{false};
   std::thread m_thread;

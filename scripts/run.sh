@@ -30,9 +30,8 @@ stop_emulator() {
 
 start_emulator() {
   export QUELVO_DEVICE="QuelvoDemo-$$"
-  # A one-byte pipe buffer makes each write complete only once the device has
-  # read it, as on USB, so what one stage wrote never trails into the next.
-  "$WINE64" "$BUILD_DIR/bin/DeviceEmulator.exe" --name "$QUELVO_DEVICE" --buffer 1 \
+  # The emulator is USB-like: each write completes once the device has read it.
+  "$WINE64" "$BUILD_DIR/bin/DeviceEmulator.exe" --name "$QUELVO_DEVICE" \
     --capture "$(windows_path "$CAPTURE")" >"$DEMO_DIR/emulator.log" 2>&1 &
   EMULATOR_PID=$!
   for _ in $(seq 1 100); do

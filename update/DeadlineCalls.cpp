@@ -19,6 +19,6 @@ BOOL DeadlineCalls::Poll(HANDLE pipe, OVERLAPPED* record, DWORD* bytes) {
   return PipeCalls::Poll(pipe, record, bytes);
 }
 
-void DeadlineCalls::PauseAfterPoll() {
-  if (!Passed()) PipeCalls::PauseAfterPoll();
+bool DeadlineCalls::AwaitCompletion(OVERLAPPED* record, DWORD milliseconds) {
+  return !Passed() && PipeCalls::AwaitCompletion(record, milliseconds);
 }

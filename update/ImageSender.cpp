@@ -11,9 +11,6 @@
 #include "update/UpdateFile.h"
 
 namespace {
-constexpr DWORD kChunkSize = 2048;
-constexpr DWORD kStartCommandPollBudget = 1000;
-constexpr DWORD kChunkPollBudget = 2000;
 // One progress unit is a hundredth of the payload.
 constexpr DWORD kProgressUnits = 100;
 // Before the first chunk: any position the sender computes differs from it.

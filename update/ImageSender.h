@@ -8,4 +8,10 @@
 // when a transfer could not be completed in time. Returns 0.
 #include <windows.h>
 
+// The payload goes out in writes of at most this many bytes.
+constexpr DWORD kChunkSize = 2048;
+// Polls of one bounded wait (device/PipeTransfer) on each kind of write.
+constexpr DWORD kStartCommandPollBudget = 1000;
+constexpr DWORD kChunkPollBudget = 2000;
+
 UINT __cdecl ImageSendThread(LPVOID view);

@@ -13,6 +13,6 @@ BOOL ListenerCalls::Poll(HANDLE pipe, OVERLAPPED* record, DWORD* bytes) {
   return PipeCalls::Poll(pipe, record, bytes);
 }
 
-void ListenerCalls::PauseAfterPoll() {
-  if (!Stopping()) PipeCalls::PauseAfterPoll();
+bool ListenerCalls::AwaitCompletion(OVERLAPPED* record, DWORD milliseconds) {
+  return !Stopping() && PipeCalls::AwaitCompletion(record, milliseconds);
 }

@@ -5,7 +5,9 @@ DWORD CountingCalls::Issue(HANDLE pipe, TransferDirection direction, void* buffe
   ++issues;
   if (!HasOverlappedIoCompleted(record)) issuedOnPendingRecord = true;
   lastRecord = record;
-  return PipeCalls::Issue(pipe, direction, buffer, length, bytes, record);
+  DWORD error = PipeCalls::Issue(pipe, direction, buffer, length, bytes, record);
+  if (afterIssue) afterIssue();
+  return error;
 }
 
 BOOL CountingCalls::Poll(HANDLE pipe, OVERLAPPED* record, DWORD* bytes) {
@@ -14,9 +16,10 @@ BOOL CountingCalls::Poll(HANDLE pipe, OVERLAPPED* record, DWORD* bytes) {
   return PipeCalls::Poll(pipe, record, bytes);
 }
 
-void CountingCalls::PauseAfterPoll() {
-  ++pauses;
-  PipeCalls::PauseAfterPoll();
+bool CountingCalls::AwaitCompletion(OVERLAPPED* record, DWORD milliseconds) {
+  ++waits;
+  if (beforeWait) beforeWait(waits);
+  return PipeCalls::AwaitCompletion(record, milliseconds);
 }
 
 void CountingCalls::Cancel(HANDLE pipe) {

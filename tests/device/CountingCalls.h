@@ -9,15 +9,15 @@ class CountingCalls : public PipeCalls {
  public:
   DWORD Issue(HANDLE pipe, TransferDirection direction, void* buffer, DWORD length, DWORD* bytes,
               OVERLAPPED* record) override;
+  bool AwaitCompletion(OVERLAPPED* record, DWORD milliseconds) override;
   BOOL Poll(HANDLE pipe, OVERLAPPED* record, DWORD* bytes) override;
-  void PauseAfterPoll() override;
   void Cancel(HANDLE pipe) override;
   DWORD QueryEnd(HANDLE pipe, OVERLAPPED* record, DWORD* bytes) override;
   void PauseWhileEnding() override;
 
   int issues = 0;
   int polls = 0;
-  int pauses = 0;
+  int waits = 0;
   int cancels = 0;
   int endQueries = 0;
   int endPauses = 0;
@@ -26,7 +26,10 @@ class CountingCalls : public PipeCalls {
   bool issuedOnPendingRecord = false;
   OVERLAPPED* lastRecord = nullptr;
 
-  // Run before the poll or cancel of the given number, counted from 1.
+  // Run right after each issue.
+  std::function<void()> afterIssue;
+  // Run before the wait, poll or cancel of the given number, counted from 1.
+  std::function<void(int wait)> beforeWait;
   std::function<void(int poll)> beforePoll;
   std::function<void(int cancel)> beforeCancel;
   // Replaces the real CancelIo when set.

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "device/TimerResolution.h"
+#include "device/TransferCounters.h"
 #include "tests/device/CountingCalls.h"
 #include "tests/device/TestPipe.h"
 
@@ -114,7 +117,7 @@ TEST_P(PipeTransferLanding, CompletesOnceWhereverThePeerAnswers) {
   EXPECT_GE(m_calls.polls, c.minPolls);
   EXPECT_LE(m_calls.polls, c.maxPolls);
   if (c.outcome == kNotCompleted) {
-    EXPECT_EQ(m_calls.pauses, 2 * kB);
+    EXPECT_EQ(m_calls.waits, 2 * kB);
   }
   EXPECT_FALSE(m_calls.issuedOnPendingRecord);
   if (c.direction == kRead) {
@@ -199,6 +202,71 @@ TEST(PipeTransfer, GivesUpARecordWhoseCancelledTransferNeverEnds) {
 
   // Ends the read that was left pending; its record stays with the system.
   ::CancelIo(pipe.client());
+}
+
+double NowMs() {
+  LARGE_INTEGER frequency, now;
+  ::QueryPerformanceFrequency(&frequency);
+  ::QueryPerformanceCounter(&now);
+  return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+// A device that takes a write while the first poll waits for it: that poll
+// notices it at once and finds it completed, and no wait runs its whole
+// millisecond. (A poll that slept its millisecond after a miss would count
+// one full wait here, and cost a whole timer tick on a stock Windows.)
+TEST(PipeTransfer, AWriteTakenWhileAPollWaitsIsFoundByThatPoll) {
+  TestPipe pipe(kUnbuffered);
+  ASSERT_TRUE(pipe.open());
+  std::string taken;
+  CountingCalls calls;
+  calls.beforeWait = [&](int wait) {
+    if (wait == 1) taken = pipe.PeerReadAvailable();
+  };
+  std::string chunk = Chunk();
+  transfer_counters::Reset();
+
+  PipeTransfer transfer(calls);
+  EXPECT_EQ(transfer.BoundedTransfer(pipe.client(), kWrite, &chunk[0], kChunkLength, kBudget),
+            kCompleted);
+
+  EXPECT_EQ(taken, chunk);
+  EXPECT_EQ(calls.issues, 1);
+  EXPECT_EQ(calls.polls, 1);
+  EXPECT_EQ(transfer_counters::Read().pendingPolls, 0u);
+  EXPECT_EQ(transfer_counters::Read().fullWaits, 0u);
+}
+
+// A device that never takes the write: two whole waits of the budget, two
+// cancels, and each wait is over within its budget in milliseconds, as the
+// program holds the timer at one millisecond while it waits on the device.
+TEST(PipeTransfer, AWriteNeverTakenCostsTwoBudgetsEachBoundedInTime) {
+  constexpr DWORD kTimedBudget = 100;
+  constexpr double kMarginMs = 150;
+  TestPipe pipe(kUnbuffered);
+  ASSERT_TRUE(pipe.open());
+  TimerResolution resolution;
+  resolution.Begin();
+  CountingCalls calls;
+  double issuedAt = 0;
+  std::vector<double> waitMs;
+  calls.afterIssue = [&] { issuedAt = NowMs(); };
+  calls.beforeCancel = [&](int) { waitMs.push_back(NowMs() - issuedAt); };
+  std::string chunk = Chunk();
+  transfer_counters::Reset();
+
+  PipeTransfer transfer(calls);
+  EXPECT_EQ(transfer.BoundedTransfer(pipe.client(), kWrite, &chunk[0], kChunkLength, kTimedBudget),
+            kNotCompleted);
+
+  EXPECT_EQ(calls.issues, 2);
+  EXPECT_EQ(calls.cancels, 2);
+  EXPECT_EQ(calls.polls, static_cast<int>(2 * kTimedBudget));
+  EXPECT_EQ(transfer_counters::Read().pendingPolls, 2 * kTimedBudget);
+  EXPECT_EQ(transfer_counters::Read().fullWaits, 2 * kTimedBudget);
+  ASSERT_EQ(waitMs.size(), 2u);
+  for (double ms : waitMs) EXPECT_LE(ms, kTimedBudget + kMarginMs);
+  EXPECT_EQ(pipe.PeerReadAvailable(), "");
 }
 
 TEST(PipeTransfer, RealCallsCarryAChunkAndAReply) {

@@ -25,7 +25,7 @@ TEST_F(Capture, RecordsEachWriteByteForByte) {
   EXPECT_TRUE(PlainWrite(pipe.get(), sent[0]));
   for (size_t index = 1; index < sent.size(); ++index) {
     HostTransfer write;
-    // The device's buffer takes these at once: the host never waits.
+    // Each completes once the device has read it.
     EXPECT_TRUE(write.Write(pipe.get(), sent[index]) || write.Wait(kWaitMs)) << index;
   }
   ASSERT_TRUE(device->WaitForWriteCount(sent.size(), kWaitMs));
@@ -38,7 +38,8 @@ TEST_F(Capture, RecordsEachWriteByteForByte) {
   EXPECT_EQ(device->TotalBytes(), all.size());
 }
 
-TEST_F(Capture, ChunksWrittenBackToBackCompleteAtOnce) {
+TEST_F(Capture, ChunksWrittenBackToBackCompleteAtOnceWithTheLargeBuffer) {
+  config.pipeBufferBytes = DeviceEmulatorConfig::kLargeBufferBytes;
   StartDevice();
   UniqueHandle pipe = OpenPipe("PIPE00");
   constexpr int kChunks = 64;
@@ -141,11 +142,14 @@ TEST_F(Handles, ManyAtOnceWhileProbingTheDevice) {
   }
   // A worker writes while the device is opened and closed over and over.
   constexpr int kWrites = 200;
+  // Each PIPE00 open in turn, closed when done: the device serves them in
+  // the order they were made.
   std::thread writer([&] {
     for (int index = 0; index < kWrites; ++index) {
+      const int open = index * kEach / kWrites;
       HostTransfer write;
-      EXPECT_TRUE(write.Write(outs[index % kEach].get(), Pattern(kChunk, index)) ||
-                  write.Wait(kWaitMs));
+      EXPECT_TRUE(write.Write(outs[open].get(), Pattern(kChunk, index)) || write.Wait(kWaitMs));
+      if ((index + 1) * kEach / kWrites != open) outs[open].reset();
     }
   });
   constexpr unsigned kProbes = 50;
@@ -162,5 +166,28 @@ TEST_F(Handles, ManyAtOnceWhileProbingTheDevice) {
   EXPECT_TRUE(device->WaitForConnectedCount(DevicePipe::Out, 0, kWaitMs));
   EXPECT_TRUE(device->WaitForConnectedCount(DevicePipe::Presence, 0, kWaitMs));
   EXPECT_EQ(device->ConnectedCount(DevicePipe::In), static_cast<unsigned>(kEach));
+}
+
+// A later open of PIPE00 is served only once every earlier one has ended,
+// even where the pipe's buffer takes its writes at once: two stages' images
+// never interleave at the device.
+TEST_F(Handles, PipeOutOpensTakeTurnsInTheOrderTheyWereMade) {
+  config.pipeBufferBytes = DeviceEmulatorConfig::kLargeBufferBytes;
+  StartDevice();
+  UniqueHandle first = OpenPipe("PIPE00");
+  UniqueHandle second = OpenPipe("PIPE00");
+  ASSERT_TRUE(first && second);
+  HostTransfer later;
+  EXPECT_TRUE(later.Write(second.get(), Pattern(kChunk, 2)) || later.Wait(kWaitMs));
+  HostTransfer earlier;
+  EXPECT_TRUE(earlier.Write(first.get(), Pattern(kChunk, 1)) || earlier.Wait(kWaitMs));
+  ASSERT_TRUE(device->WaitForWriteCount(1, kWaitMs));
+  ::Sleep(kPendingCheckMs);
+  EXPECT_EQ(device->WriteCount(), 1u);
+
+  first.reset();
+  ASSERT_TRUE(device->WaitForWriteCount(2, kWaitMs));
+  const std::vector<std::vector<unsigned char>> inOrder = {Pattern(kChunk, 1), Pattern(kChunk, 2)};
+  EXPECT_EQ(device->Writes(), inOrder);
 }
 }  // namespace

@@ -65,6 +65,8 @@ TEST_F(Unplug, OnRequestBreaksOpenHandlesUntilAttachedAgain) {
 }
 
 TEST_F(Unplug, AfterConfiguredBytesKeepsWhatArrivedUntilThen) {
+  // Writes that complete at once, so the test can issue them back to back.
+  config.pipeBufferBytes = DeviceEmulatorConfig::kLargeBufferBytes;
   config.unplugAfterBytes = 1 + kStartCommand + kChunk;
   StartDevice();
   UniqueHandle pipe = OpenPipe("PIPE00");
@@ -81,6 +83,8 @@ TEST_F(Unplug, AfterConfiguredBytesKeepsWhatArrivedUntilThen) {
 }
 
 TEST_F(Unplug, AtRunTimeCountsFromThen) {
+  // Writes that complete at once, so the test can issue them back to back.
+  config.pipeBufferBytes = DeviceEmulatorConfig::kLargeBufferBytes;
   StartDevice();
   UniqueHandle pipe = OpenPipe("PIPE00");
   HostTransfer first;

@@ -1,0 +1,99 @@
+#include "bench/WaitCostWriter.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "bench/WriterChild.h"
+#include "device/DeviceLibrary.h"
+#include "device/PipeTransfer.h"
+#include "device/TimerResolution.h"
+#include "device/TransferCounters.h"
+#include "update/ImageSender.h"
+#include "update/UpdateFile.h"
+
+namespace {
+constexpr unsigned char kFill = 0xA5;
+constexpr char kWaitRule[] = "wait";
+constexpr char kSleepRule[] = "sleep";
+constexpr int kChildArguments = 3;  // payload bytes, rule, counts file
+// A start command the device does not take within this many bounded
+// transfers means a broken device, not a slow one.
+constexpr int kStartCommandAttempts = 100;
+
+// The rule the program had before its polls waited for the completion.
+class SleepAfterMissCalls : public PipeCalls {
+ public:
+  bool AwaitCompletion(OVERLAPPED*, DWORD milliseconds) override {
+    ::Sleep(milliseconds);
+    transfer_counters::CountFullWait();
+    return false;
+  }
+};
+
+std::string TempCountsPath() {
+  char folder[MAX_PATH];
+  char path[MAX_PATH];
+  if (!::GetTempPathA(MAX_PATH, folder) || !::GetTempFileNameA(folder, "qwc", 0, path)) return {};
+  return path;
+}
+
+bool WriteImage(DWORD payloadBytes, PipeCalls& calls) {
+  bool loaded = false;
+  UniqueHandle pipe(OpenPipeOnce(kPipeOut, loaded));
+  if (!pipe) return false;
+  std::vector<unsigned char> chunk(kChunkSize, kFill);
+  PipeTransfer transfer(calls);
+  bool started = false;
+  for (int attempt = 0; attempt < kStartCommandAttempts && !started; ++attempt) {
+    started = transfer.BoundedTransfer(pipe.get(), TransferDirection::kWrite, chunk.data(),
+                                       kStartCommandSize,
+                                       kStartCommandPollBudget) == TransferOutcome::kCompleted;
+  }
+  if (!started) return false;
+  for (DWORD sent = 0; sent < payloadBytes;) {
+    const DWORD length = payloadBytes - sent < kChunkSize ? payloadBytes - sent : kChunkSize;
+    if (transfer.BoundedTransfer(pipe.get(), TransferDirection::kWrite, chunk.data(), length,
+                                 kChunkPollBudget) != TransferOutcome::kCompleted) {
+      return false;
+    }
+    sent += length;
+  }
+  return true;
+}
+}  // namespace
+
+bool WaitCostWriter::Send(DWORD payloadBytes, PollRule rule, WaitCost& cost) {
+  const std::string countsPath = TempCountsPath();
+  if (countsPath.empty()) return false;
+  const char* ruleName = rule == PollRule::kWaitForCompletion ? kWaitRule : kSleepRule;
+  cost.seconds = TimeWriterChild(m_device,
+                                 std::string(kChildSwitch) + " " + std::to_string(payloadBytes) +
+                                     " " + ruleName + " \"" + countsPath + "\"",
+                                 payloadBytes);
+  bool read = false;
+  if (FILE* counts = std::fopen(countsPath.c_str(), "r")) {
+    read = std::fscanf(counts, "%lu %lu", &cost.pendingPolls, &cost.fullWaits) == 2;
+    std::fclose(counts);
+  }
+  ::DeleteFileA(countsPath.c_str());
+  return read && cost.seconds > 0;
+}
+
+bool WaitCostWriter::RunChild(int argc, char** argv) {
+  if (argc != kChildArguments) return false;
+  const DWORD payloadBytes = static_cast<DWORD>(std::strtoul(argv[0], nullptr, 10));
+  SleepAfterMissCalls sleepAfterMiss;
+  PipeCalls& calls = std::strcmp(argv[1], kSleepRule) == 0 ? sleepAfterMiss : PipeCalls::Real();
+  // As the program does while it waits on the device.
+  TimerResolution resolution;
+  resolution.Begin();
+  transfer_counters::Reset();
+  if (!WriteImage(payloadBytes, calls)) return false;
+  const TransferCounts counts = transfer_counters::Read();
+  FILE* out = std::fopen(argv[2], "w");
+  if (!out) return false;
+  std::fprintf(out, "%lu %lu\n", counts.pendingPolls, counts.fullWaits);
+  return std::fclose(out) == 0;
+}
