@@ -5,6 +5,7 @@
 #include <shellapi.h>
 
 #include "app/AboutDlg.h"
+#include "app/ProgressLook.h"
 #include "app/resource.h"
 #include "device/DeviceLibrary.h"
 #include "device/PipeTransfer.h"
@@ -20,6 +21,7 @@
 #include "update/ImageSender.h"
 #include "update/SharedState.h"
 #include "update/UpdateFile.h"
+#include "update/UpdateStages.h"
 
 namespace {
 constexpr UINT_PTR kPresenceTimer = 1;
@@ -27,32 +29,10 @@ constexpr UINT kFirstProbeDelayMs = 100;
 constexpr UINT kProbePeriodAttachedMs = 1000;
 constexpr UINT kProbePeriodDetachedMs = 800;
 
-// The progress bar's look, set at start-up and before each stage.
-constexpr int kProgressLower = 0;
-constexpr int kProgressUpper = 100;
-constexpr COLORREF kProgressStart = RGB(0, 128, 128);
-constexpr COLORREF kProgressEnd = RGB(0, 0, 128);
-constexpr COLORREF kProgressText = RGB(0, 128, 0);
-
 const char kLibraryUnloaded[] = "ZumelUSB.dll unloaded";
 const char kDownloadFailed[] = "USB Download Fail !!! Try Again !";
 const char kInstallerName[] = "\\Prossel.exe";
 const char kNotOurDevice[] = "This is Not KALDER !";
-
-// The update stages in the order they run. Each file name is appended to the
-// current folder as it stands. The path slots follow the order in which the
-// dialog keeps the paths.
-struct Stage {
-  const char* fileName;
-  const char* statusKey;
-  int pathSlot;
-};
-constexpr Stage kStages[kStageCount] = {
-    {"\\firmware.qv9", lang::kStageFirmware, 0},
-    {"\\KALDER_IMG.qv9", lang::kStageImage, 2},
-    {"\\KALDER_PCM.qv9", lang::kStagePcm, 1},
-    {"\\fdata.qvx", lang::kStageData, 3},
-};
 
 constexpr char kIdentificationRequest = '!';
 constexpr DWORD kIdentificationPollBudget = 1000;
@@ -347,7 +327,7 @@ void CQuelvoDlg::PrepareStages() {
   FixedText folder;
   DWORD length = ::GetCurrentDirectoryA(kFixedTextSize, folder);
   if (length == 0 || length >= kFixedTextSize) folder[0] = '\0';
-  for (const Stage& stage : kStages) {
+  for (const UpdateStage& stage : kUpdateStages) {
     FixedText path;
     FormUpdateFilePath(folder, stage.fileName, path);
     m_strStagePath[stage.pathSlot] = path;
@@ -360,7 +340,7 @@ void CQuelvoDlg::PrepareStages() {
 }
 
 CQuelvoDlg::StageEnd CQuelvoDlg::RunStage(int stage, CFile& file) {
-  const Stage& table = kStages[stage];
+  const UpdateStage& table = kUpdateStages[stage];
   BYTE header[kHeaderCheckSize];
   m_bStageFile[stage] = true;
   const HeaderCheck check = CheckUpdateHeader(file, m_strStagePath[table.pathSlot], header);
@@ -404,7 +384,7 @@ CQuelvoDlg::StageEnd CQuelvoDlg::SendStageImage(int stage) {
   DWORD size = 0;
   // Said, not left silent: the stage line would go on showing the file as
   // being sent.
-  if (!LoadUpdateImage(m_strStagePath[kStages[stage].pathSlot], image, size)) {
+  if (!LoadUpdateImage(m_strStagePath[kUpdateStages[stage].pathSlot], image, size)) {
     ShowMessage(lang::kUnreadableFile);
     return StageEnd::kEndRun;
   }

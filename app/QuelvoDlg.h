@@ -9,8 +9,7 @@
 #include "progress/GradientProgressCtrl.h"
 #include "text/FixedText.h"
 #include "update/SenderView.h"
-
-constexpr int kStageCount = 4;
+#include "update/UpdateStages.h"
 
 class CQuelvoDlg : public CDialog, public SenderView {
  public:

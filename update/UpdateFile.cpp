@@ -27,16 +27,16 @@ bool SendFlagSet(const BYTE (&header)[kHeaderCheckSize]) { return header[kSendFl
 
 void FormUpdateFilePath(const char* folder, const char* fileName, FixedText& path) {
   if (folder[0] != '\0') {
-    if (FormatFixed(path, "%s%s", folder, fileName) >= 0) return;
+    if (FormatFixed(path, "%s\\%s", folder, fileName) >= 0) return;
     FixedText shortFolder;
     const DWORD length = ::GetShortPathNameA(folder, shortFolder, kFixedTextSize);
     if (length > 0 && length < kFixedTextSize &&
-        FormatFixed(path, "%s%s", shortFolder, fileName) >= 0) {
+        FormatFixed(path, "%s\\%s", shortFolder, fileName) >= 0) {
       return;
     }
   }
-  // The names begin with a separator; without it they are relative.
-  FormatFixed(path, "%s", fileName + 1);
+  // Relative: the system finds it in the current folder.
+  FormatFixed(path, "%s", fileName);
 }
 
 bool LoadUpdateImage(const char* path, UniqueHeapBlock& image, DWORD& size) {

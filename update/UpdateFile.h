@@ -30,7 +30,7 @@ HeaderCheck CheckUpdateHeader(CFile& file, const char* path, BYTE (&header)[kHea
 
 bool SendFlagSet(const BYTE (&header)[kHeaderCheckSize]);
 
-// The path of the update file `fileName` ("\firmware.qv9") in `folder`, the
+// The path of the update file `fileName` ("firmware.qv9") in `folder`, the
 // current folder ("" when it is too long to read), in 260 bytes: the full
 // path; where that does not fit, through the folder's short form; failing
 // that, the bare name, which the system finds in the current folder. A path

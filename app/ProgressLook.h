@@ -1,0 +1,11 @@
+#pragma once
+// The look the main dialog gives its progress bar, at start-up and before
+// each stage: a hundred units, a percentage, a teal to navy gradient with
+// green text.
+#include <windows.h>
+
+constexpr int kProgressLower = 0;
+constexpr int kProgressUpper = 100;
+constexpr COLORREF kProgressStart = RGB(0, 128, 128);
+constexpr COLORREF kProgressEnd = RGB(0, 0, 128);
+constexpr COLORREF kProgressText = RGB(0, 128, 0);

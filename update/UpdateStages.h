@@ -1,0 +1,22 @@
+#pragma once
+// The update stages in the order they run: each stage's file in the current
+// folder and the status text shown while it runs. The image file goes
+// before the PCM file.
+#include "text/LangKeys.h"
+
+constexpr int kStageCount = 4;
+
+struct UpdateStage {
+  const char* fileName;   // in the current folder
+  const char* statusKey;  // in section "message" of lang.ini
+  // Which of the dialog's path members holds the stage's path: the dialog
+  // keeps them in another order than the stages run.
+  int pathSlot;
+};
+
+constexpr UpdateStage kUpdateStages[kStageCount] = {
+    {"firmware.qv9", lang::kStageFirmware, 0},
+    {"KALDER_IMG.qv9", lang::kStageImage, 2},
+    {"KALDER_PCM.qv9", lang::kStagePcm, 1},
+    {"fdata.qvx", lang::kStageData, 3},
+};
