@@ -28,6 +28,8 @@ constexpr UINT_PTR kPresenceTimer = 1;
 constexpr UINT kFirstProbeDelayMs = 100;
 constexpr UINT kProbePeriodAttachedMs = 1000;
 constexpr UINT kProbePeriodDetachedMs = 800;
+// The low four bits of a system command are the system's own.
+constexpr UINT kSystemCommandMask = 0xFFF0;
 
 const char kLibraryUnloaded[] = "ZumelUSB.dll unloaded";
 const char kDownloadFailed[] = "USB Download Fail !!! Try Again !";
@@ -68,22 +70,14 @@ void StopListener(HANDLE listener) {
 }
 }  // namespace
 
-// clang-format off
 const MessageEntry<CQuelvoDlg> CQuelvoDlg::kMessageMap[] = {
-    OnMessage<CQuelvoDlg>(WM_SYSCOMMAND, [](CQuelvoDlg& d, WPARAM w, LPARAM l) -> LRESULT {
-      d.OnSysCommand(static_cast<UINT>(w), l); return 0; }),
-    OnMessage<CQuelvoDlg>(WM_PAINT, [](CQuelvoDlg& d, WPARAM, LPARAM) -> LRESULT {
-      d.OnPaint(); return 0; }),
-    OnMessage<CQuelvoDlg>(WM_QUERYDRAGICON, [](CQuelvoDlg& d, WPARAM, LPARAM) -> LRESULT {
-      return reinterpret_cast<LRESULT>(d.OnQueryDragIcon()); }),
-    OnMessage<CQuelvoDlg>(WM_TIMER, [](CQuelvoDlg& d, WPARAM w, LPARAM) -> LRESULT {
-      d.OnTimer(w); return 0; }),
-    OnCommand<CQuelvoDlg>(IDC_UPDATE_BUTTON, BN_CLICKED, [](CQuelvoDlg& d, WPARAM, LPARAM) -> LRESULT {
-      d.OnUpdateButton(); return 0; }),
-    OnCommand<CQuelvoDlg>(IDCANCEL, BN_CLICKED, [](CQuelvoDlg& d, WPARAM, LPARAM) -> LRESULT {
-      d.OnCancelClicked(); return 0; }),
+    OnMessage<&CQuelvoDlg::OnSysCommand>(WM_SYSCOMMAND),
+    OnMessage<&CQuelvoDlg::OnPaint>(WM_PAINT),
+    OnMessage<&CQuelvoDlg::OnQueryDragIcon>(WM_QUERYDRAGICON),
+    OnMessage<&CQuelvoDlg::OnTimer>(WM_TIMER),
+    OnCommand<&CQuelvoDlg::OnUpdateButton>(IDC_UPDATE_BUTTON, BN_CLICKED),
+    OnCommand<&CQuelvoDlg::OnCancelClicked>(IDCANCEL, BN_CLICKED),
 };
-// clang-format on
 
 CQuelvoDlg::CQuelvoDlg(CWnd* parent)
     : CDialog(IDD_QUELVO_DIALOG, parent), m_hIcon(AfxGetApp()->LoadIcon(IDR_MAINFRAME)) {
@@ -143,20 +137,15 @@ void CQuelvoDlg::ResetProgress() {
   m_ctrlProgress.SetTextColor(kProgressText);
 }
 
-void CQuelvoDlg::OnSysCommand(UINT id, LPARAM) {
-  if ((id & 0xFFF0) == IDM_ABOUTBOX) {
-    CAboutDlg about;
-    about.DoModal();
-  } else {
-    Default();
-  }
+bool CQuelvoDlg::OnSysCommand(UINT id, LPARAM) {
+  if ((id & kSystemCommandMask) != IDM_ABOUTBOX) return false;
+  CAboutDlg about;
+  about.DoModal();
+  return true;
 }
 
-void CQuelvoDlg::OnPaint() {
-  if (!IsIconic()) {
-    Default();
-    return;
-  }
+bool CQuelvoDlg::OnPaint() {
+  if (!IsIconic()) return false;
   CPaintDC dc(this);
   SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
   int iconWidth = ::GetSystemMetrics(SM_CXICON);
@@ -166,6 +155,7 @@ void CQuelvoDlg::OnPaint() {
   int x = (client.right - client.left - iconWidth + 1) / 2;
   int y = (client.bottom - client.top - iconHeight + 1) / 2;
   dc.DrawIcon(x, y, m_hIcon);
+  return true;
 }
 
 HCURSOR CQuelvoDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }
@@ -180,18 +170,15 @@ void CQuelvoDlg::OnCancelClicked() {
   OnCancel();
 }
 
-void CQuelvoDlg::OnTimer(UINT_PTR id) {
-  if (id != kPresenceTimer || m_bLibraryBoxOpen) {
-    Default();
-    return;
-  }
+bool CQuelvoDlg::OnTimer(UINT_PTR id) {
+  if (id != kPresenceTimer || m_bLibraryBoxOpen) return false;
 
   DeviceLibrary library;
   if (!library.Load(DeviceLibrary::kOpenDev)) {
     m_bLibraryBoxOpen = true;
     AfxMessageBox(kLibraryUnloaded);
     m_bLibraryBoxOpen = false;
-    return;
+    return true;
   }
   HANDLE device = library.OpenDev();
   library.Free();
@@ -223,7 +210,8 @@ void CQuelvoDlg::OnTimer(UINT_PTR id) {
   }
   SetTimer(kPresenceTimer, nextPeriod);
   UpdateData(FALSE);
-  Default();
+  // The dialog's own handling sees the tick too.
+  return false;
 }
 
 void CQuelvoDlg::StartDriverInstaller() {

@@ -31,10 +31,12 @@ class CQuelvoDlg : public CDialog, public SenderView {
   bool OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
  private:
-  void OnSysCommand(UINT id, LPARAM lParam);
-  void OnPaint();
+  // A handler that returns false leaves the message to the dialog's own
+  // handling.
+  bool OnSysCommand(UINT id, LPARAM lParam);
+  bool OnPaint();
   HCURSOR OnQueryDragIcon();
-  void OnTimer(UINT_PTR id);
+  bool OnTimer(UINT_PTR id);
   void OnUpdateButton();
   void OnCancelClicked();
 

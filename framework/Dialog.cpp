@@ -30,11 +30,6 @@ void CDialog::OnCancel() { EndDialog(IDCANCEL); }
 
 bool CDialog::OnWndMsg(UINT, WPARAM, LPARAM, LRESULT&) { return false; }
 
-LRESULT CDialog::Default() {
-  m_bDefaultRequested = true;
-  return 0;
-}
-
 INT_PTR CALLBACK CDialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
     CDialog* self = reinterpret_cast<CDialog*>(lParam);
@@ -53,12 +48,6 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPA
 }
 
 INT_PTR CDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-  // Handlers may pump messages and so be entered again; keep the outer state.
-  CurrentMessage outerMessage = m_current;
-  bool outerDefault = m_bDefaultRequested;
-  m_current = {message, wParam, lParam};
-  m_bDefaultRequested = false;
-
   LRESULT result = 0;
   bool handled = OnWndMsg(message, wParam, lParam, result);
   if (!handled && message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
@@ -70,10 +59,6 @@ INT_PTR CDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       handled = true;
     }
   }
-  handled = handled && !m_bDefaultRequested;
-
-  m_current = outerMessage;
-  m_bDefaultRequested = outerDefault;
   if (!handled) return FALSE;
 
   switch (message) {

@@ -1,9 +1,9 @@
 #pragma once
 // A modal dialog made from a dialog template. The static dialog procedure
 // forwards every message to the object; a derived dialog answers with its own
-// message map (OnWndMsg), and what it does not handle, or hands back with
-// Default(), gets the platform's dialog handling. IDOK and IDCANCEL that the
-// map does not take end the dialog through OnOK and OnCancel.
+// message map (OnWndMsg), and what no row handles (a handler may say it did
+// not) gets the platform's dialog handling. IDOK and IDCANCEL that the map
+// does not take end the dialog through OnOK and OnCancel.
 #include "framework/Wnd.h"
 
 class CDialog : public CWnd {
@@ -20,10 +20,9 @@ class CDialog : public CWnd {
   virtual void OnCancel();
 
  protected:
-  // The derived dialog's message map; false when no row matches.
+  // The derived dialog's message map; false when the message is left to the
+  // platform's dialog handling.
   virtual bool OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
-  // Marks the message being handled for the platform's default handling.
-  LRESULT Default() override;
 
  private:
   static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -31,5 +30,4 @@ class CDialog : public CWnd {
 
   UINT m_templateId;
   CWnd* m_pParentWnd;
-  bool m_bDefaultRequested = false;
 };

@@ -57,14 +57,19 @@ struct ModuleTraits {
 };
 using UniqueModule = UniqueResource<ModuleTraits>;
 
-// Brushes, bitmaps, fonts: anything DeleteObject frees.
+// GDI objects that DeleteObject frees, one owner type per kind, so that a
+// brush cannot be handed where a bitmap is expected. A GDI object must not be
+// selected into a DC when it is freed: see SelectedObject.
+template <class Handle>
 struct GdiObjectTraits {
-  using Type = HGDIOBJ;
+  using Type = Handle;
   static Type Invalid() { return nullptr; }
   static bool IsValid(Type h) { return h != nullptr; }
   static void Release(Type h) { ::DeleteObject(h); }
 };
-using UniqueGdiObject = UniqueResource<GdiObjectTraits>;
+using UniqueBrush = UniqueResource<GdiObjectTraits<HBRUSH>>;
+using UniqueBitmap = UniqueResource<GdiObjectTraits<HBITMAP>>;
+using UniqueGdiObject = UniqueResource<GdiObjectTraits<HGDIOBJ>>;
 
 // Memory DCs made with CreateCompatibleDC.
 struct MemoryDcTraits {

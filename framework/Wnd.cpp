@@ -67,6 +67,7 @@ void CWnd::UnsubclassWindow() {
 LRESULT CWnd::WindowProc(UINT, WPARAM, LPARAM) { return Default(); }
 
 LRESULT CWnd::Default() {
+  if (!m_pfnSuper) return 0;
   return ::CallWindowProcA(m_pfnSuper, m_hWnd, m_current.message, m_current.wParam,
                            m_current.lParam);
 }

@@ -38,8 +38,8 @@ class CWnd {
  protected:
   // Handles one message of a subclassed control; the base passes it on.
   virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
-  // Hands the message being handled to the default handling.
-  virtual LRESULT Default();
+  // Hands the subclassed control's current message to its own procedure.
+  LRESULT Default();
 
   struct CurrentMessage {
     UINT message;

@@ -32,22 +32,16 @@ int BandChannel(int start, int index, float step) {
 
 // Fills `rect` with one colour through the given brush owner, then frees the
 // brush, so that at most one brush exists at a time.
-void FillWithColour(CDC& dc, UniqueGdiObject& brush, const RECT& rect, COLORREF colour) {
+void FillWithColour(CDC& dc, UniqueBrush& brush, const RECT& rect, COLORREF colour) {
   brush.reset(::CreateSolidBrush(colour));
-  dc.FillRect(&rect, static_cast<HBRUSH>(brush.get()));
+  dc.FillRect(&rect, brush.get());
   brush.reset();
 }
 }  // namespace
 
 const MessageEntry<CGradientProgressCtrl> CGradientProgressCtrl::kMessageMap[] = {
-    OnMessage<CGradientProgressCtrl>(WM_PAINT,
-                                     [](CGradientProgressCtrl& self, WPARAM, LPARAM) -> LRESULT {
-                                       self.OnPaint();
-                                       return 0;
-                                     }),
-    OnMessage<CGradientProgressCtrl>(
-        WM_ERASEBKGND,
-        [](CGradientProgressCtrl& self, WPARAM, LPARAM) -> LRESULT { return self.OnEraseBkgnd(); }),
+    OnMessage<&CGradientProgressCtrl::OnPaint>(WM_PAINT),
+    OnMessage<&CGradientProgressCtrl::OnEraseBkgnd>(WM_ERASEBKGND),
 };
 
 CGradientProgressCtrl::CGradientProgressCtrl() : m_clrBackground(::GetSysColor(COLOR_BTNFACE)) {}
@@ -91,7 +85,7 @@ void CGradientProgressCtrl::Paint(CDC& dc) {
 
   if (pos < m_nLower || pos > m_nUpper) {
     // Out of range: the plain button face, read now, and nothing else.
-    UniqueGdiObject brush;
+    UniqueBrush brush;
     FillWithColour(dc, brush, client, ::GetSysColor(COLOR_BTNFACE));
     return;
   }
@@ -126,7 +120,7 @@ void CGradientProgressCtrl::Paint(CDC& dc) {
 }
 
 void CGradientProgressCtrl::DrawGradient(CDC* target, const RECT& client, int& filledWidth) {
-  UniqueGdiObject brush;
+  UniqueBrush brush;
   CMemDC memDC(target);
 
   const int width = client.right;

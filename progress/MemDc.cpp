@@ -8,7 +8,7 @@ CMemDC::CMemDC(CDC* target) : m_pDC(target), m_bMemDC(!target->IsPrinting()) {
     // Not cleared: whoever draws here covers what shows.
     m_bitmap.reset(::CreateCompatibleBitmap(target->GetSafeHdc(), m_rect.right - m_rect.left,
                                             m_rect.bottom - m_rect.top));
-    m_pOldBitmap = SelectObject(m_bitmap.get());
+    m_selectedBitmap.Select(m_hDC, m_bitmap.get());
     SetWindowOrg(m_rect.left, m_rect.top);
   } else {
     m_bPrinting = target->IsPrinting();
@@ -21,10 +21,8 @@ CMemDC::~CMemDC() {
   if (m_bMemDC) {
     m_pDC->BitBlt(m_rect.left, m_rect.top, m_rect.right - m_rect.left, m_rect.bottom - m_rect.top,
                   this, m_rect.left, m_rect.top, SRCCOPY);
-    SelectObject(m_pOldBitmap);
   }
-  // The borrowed handles of direct mode are the target's to free.
+  // The borrowed handles of direct mode are the target's to free; the
+  // members give back the bitmap, then free it and the memory DC.
   m_hDC = m_hAttribDC = nullptr;
-  m_bitmap.reset();
-  m_memoryDc.reset();
 }

@@ -3,6 +3,7 @@
 // destruction copies the drawing to the target with one BitBlt. On a printer
 // DC it draws straight to the target instead.
 #include "framework/Dc.h"
+#include "framework/SelectedObject.h"
 #include "framework/UniqueResource.h"
 
 class CMemDC : public CDC {
@@ -11,10 +12,12 @@ class CMemDC : public CDC {
   ~CMemDC() override;
 
  private:
-  UniqueGdiObject m_bitmap;
-  HGDIOBJ m_pOldBitmap = nullptr;
   CDC* m_pDC;
   RECT m_rect{};
   BOOL m_bMemDC;
+  // Declared in the order they are made, so that they go in reverse: the
+  // bitmap leaves the DC before it is freed, and the DC goes last.
   UniqueMemoryDc m_memoryDc;
+  UniqueBitmap m_bitmap;
+  SelectedObject m_selectedBitmap;
 };
