@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include "app/QuelvoDlg.h"
+#include "device/LibrarySearch.h"
 
 namespace {
 const char kRegistryKey[] = "Local AppWizard-Generated Applications";
@@ -17,6 +18,8 @@ CQuelvoApp::CQuelvoApp() = default;
 CQuelvoApp::~CQuelvoApp() = default;
 
 BOOL CQuelvoApp::InitInstance() {
+  // Before anything loads a library, the device library first of all.
+  LimitLibrarySearch();
   INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_WIN95_CLASSES};
   ::InitCommonControlsEx(&controls);
   CWinApp::InitInstance();

@@ -1,0 +1,81 @@
+#include "update/RunLog.h"
+
+#include <shlobj.h>
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "framework/UniqueResource.h"
+
+namespace {
+constexpr char kLogFolder[] = "\\Quelvo";
+constexpr char kLogFile[] = "\\update.log";
+constexpr size_t kLineBytes = 600;
+
+std::string Timestamp() {
+  SYSTEMTIME now;
+  ::GetLocalTime(&now);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u.%03u", now.wYear, now.wMonth,
+                now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds);
+  return text;
+}
+
+// One line, cut where the text itself would be too long for support to read.
+std::string Line(const char* format, ...) {
+  char text[kLineBytes];
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(text, sizeof text, format, arguments);
+  va_end(arguments);
+  return text;
+}
+}  // namespace
+
+std::string RunLog::DefaultPath() {
+  char folder[MAX_PATH];
+  if (::SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder) !=
+      S_OK) {
+    return {};
+  }
+  std::string path = std::string(folder) + kLogFolder;
+  ::CreateDirectoryA(path.c_str(), nullptr);
+  return path + kLogFile;
+}
+
+void RunLog::RunStarted(const char* version) { Append(Line("run started, Quelvo %s", version)); }
+
+void RunLog::DeviceReplied(const unsigned char* reply, size_t size) {
+  std::string hex;
+  for (size_t i = 0; i < size; ++i) hex += Line(i == 0 ? "%02X" : " %02X", reply[i]);
+  Append("device reply: " + hex);
+}
+
+void RunLog::StageEnded(const char* fileName, unsigned long long fileBytes, const char* outcome,
+                        unsigned long long bytesSent, double seconds) {
+  Append(Line("stage %s, %llu bytes: %s; %llu bytes sent in %.2f s", fileName, fileBytes, outcome,
+              bytesSent, seconds));
+}
+
+void RunLog::MessageShown(const char* text) { Append(Line("message box: \"%s\"", text)); }
+
+void RunLog::RunEnded(const char* how) { Append(Line("run ended: %s", how)); }
+
+void RunLog::RotateIfFull() {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!::GetFileAttributesExA(m_path.c_str(), GetFileExInfoStandard, &data)) return;
+  if (data.nFileSizeHigh == 0 && data.nFileSizeLow < kRotateBytes) return;
+  ::MoveFileExA(m_path.c_str(), (m_path + kOldSuffix).c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
+void RunLog::Append(const std::string& text) {
+  if (m_path.empty()) return;
+  RotateIfFull();
+  // Shared for reading, so that support can look while the program runs.
+  UniqueHandle file(::CreateFileA(m_path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
+                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return;
+  const std::string line = Timestamp() + "  " + text + "\r\n";
+  DWORD written = 0;
+  ::WriteFile(file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+}

@@ -1,0 +1,39 @@
+#pragma once
+// A log of every update run, for support: what was asked of the device, what
+// it answered, what became of each stage and what the user was told. Each
+// line is appended on its own (open, write, close), so a run that ends the
+// process still leaves what came before. Past kRotateBytes the file becomes
+// the one old copy and a new file starts. Writing is best effort: a log that
+// cannot be written changes nothing else.
+#include <windows.h>
+
+#include <string>
+
+class RunLog {
+ public:
+  // Logs to `path`; an empty path logs nothing.
+  explicit RunLog(std::string path) : m_path(std::move(path)) {}
+
+  // Quelvo\update.log in the user's local application data folder, the
+  // folder made if need be; empty when there is no such folder.
+  static std::string DefaultPath();
+
+  void RunStarted(const char* version);
+  void DeviceReplied(const unsigned char* reply, size_t size);
+  // `outcome`: "sent", "skipped", "failed: <why>"...
+  void StageEnded(const char* fileName, unsigned long long fileBytes, const char* outcome,
+                  unsigned long long bytesSent, double seconds);
+  void MessageShown(const char* text);
+  void RunEnded(const char* how);
+
+  const std::string& Path() const { return m_path; }
+
+  static constexpr DWORD kRotateBytes = 1024 * 1024;
+  static constexpr char kOldSuffix[] = ".old";
+
+ private:
+  void Append(const std::string& text);
+  void RotateIfFull();
+
+  std::string m_path;
+};
