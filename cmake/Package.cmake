@@ -16,6 +16,8 @@ set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${QUELVO_PACKAGE_WIDTH})
+# Users get no use of the symbol table, and the program is smaller without it.
+set(CPACK_STRIP_FILES ON)
 # The Explorer unpacks into a folder named after the ZIP; a top folder inside would nest a second.
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 include(CPack)
