@@ -3,6 +3,7 @@
 
   check-release.py widths 32|64 PATH...  every .exe and .dll under PATH is a
                                          PE image of that width
+  check-release.py exports DLL [NAME...] DLL exports exactly these names
   check-release.py packages DIR          DIR holds the win32 and win64 ZIPs of
                                          the project's version, each exactly
                                          as shipped
@@ -34,6 +35,41 @@ def pe_kind(data, name):
     machine = struct.unpack_from("<H", data, pe + 4)[0]
     magic = struct.unpack_from("<H", data, pe + 24)[0]
     return machine, magic
+
+
+def exported_names(data, name):
+    machine, magic = pe_kind(data, name)
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    section_count, = struct.unpack_from("<H", data, pe + 6)
+    optional_size, = struct.unpack_from("<H", data, pe + 20)
+    optional = pe + 24
+    directories = optional + (96 if magic == 0x10B else 112)
+    export_rva, = struct.unpack_from("<I", data, directories)
+    sections = [struct.unpack_from("<IIII", data, optional + optional_size + 40 * i + 8)
+                for i in range(section_count)]
+
+    def offset(rva):
+        for size, address, raw_size, raw_at in sections:
+            if address <= rva < address + max(size, raw_size):
+                return raw_at + rva - address
+        raise Failure(f"{name}: address 0x{rva:x} is in no section")
+
+    if export_rva == 0:
+        return []
+    directory = offset(export_rva)
+    count, _, names_rva = struct.unpack_from("<III", data, directory + 24)
+    names = []
+    for i in range(count):
+        at = offset(struct.unpack_from("<I", data, offset(names_rva) + 4 * i)[0])
+        names.append(data[at:data.index(b"\0", at)].decode("ascii"))
+    return names
+
+
+def check_exports(path, want):
+    names = exported_names(Path(path).read_bytes(), path)
+    if sorted(names) != sorted(want):
+        raise Failure(f"{path}: exports {sorted(names)}, not {sorted(want)}")
+    print(f"{path}: exports {' '.join(sorted(names)) or 'nothing'}")
 
 
 def check_width(data, bits, name):
@@ -134,6 +170,8 @@ def main(args):
     try:
         if len(args) >= 3 and args[0] == "widths" and args[1] in ("32", "64"):
             check_widths(int(args[1]), args[2:])
+        elif len(args) >= 2 and args[0] == "exports":
+            check_exports(args[1], args[2:])
         elif len(args) == 2 and args[0] == "packages":
             check_packages(args[1])
         else:

@@ -13,6 +13,12 @@ build_clang
 check=$ROOT_DIR/scripts/check-release.py
 python3 "$check" widths 64 "$BUILD_DIR/bin" "$BUILD_DIR/clang/bin"
 python3 "$check" widths 32 "$BUILD_DIR/i686/bin"
+# The program finds the library's calls by their plain names, in either width.
+for bin in "$BUILD_DIR/bin" "$BUILD_DIR/i686/bin" "$BUILD_DIR/clang/bin"; do
+  python3 "$check" exports "$bin/ZumelUSB.dll" open_dev open_file
+  python3 "$check" exports "$bin/stand-ins/ZumelUSB-no-open_dev/ZumelUSB.dll" open_file
+  python3 "$check" exports "$bin/stand-ins/ZumelUSB-no-open_file/ZumelUSB.dll" open_dev
+done
 # The check must tell the widths apart, or it proves nothing.
 if python3 "$check" widths 32 "$BUILD_DIR/bin/Quelvo.exe" 2>/dev/null; then
   echo "check-release.py took a 64-bit program for a 32-bit one" >&2
