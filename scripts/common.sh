@@ -88,10 +88,12 @@ stop_all() {
 }
 
 configure_and_build() {
+  local start=$SECONDS
   cmake -S "$ROOT_DIR" -B "$BUILD_DIR" \
     -DCMAKE_TOOLCHAIN_FILE="$ROOT_DIR/cmake/mingw-w64-x86_64.cmake" \
     -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build "$BUILD_DIR" -j "$(nproc)"
+  echo "Built $BUILD_DIR in $((SECONDS - start)) s"
 }
 
 # build_other <folder> <toolchain file> [cmake options...]: one more build,
