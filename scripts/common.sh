@@ -6,10 +6,14 @@ set -euo pipefail
 ROOT_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD_DIR=${BUILD_DIR:-$ROOT_DIR/build}
 PACKAGES=(g++-mingw-w64-x86-64-posix wine64 xvfb googletest cmake make)
+# The builds as they ship: 32-bit, the second compiler, the release checks.
+RELEASE_PACKAGES=(g++-mingw-w64-i686-posix clang lld python3)
+PACKAGE_DIR=$BUILD_DIR/packages
 
+# install_missing [more packages...]: PACKAGES and those given.
 install_missing() {
   local missing=()
-  for pkg in "${PACKAGES[@]}"; do
+  for pkg in "${PACKAGES[@]}" "$@"; do
     dpkg -s "$pkg" >/dev/null 2>&1 || missing+=("$pkg")
   done
   if [ ${#missing[@]} -gt 0 ]; then
@@ -84,8 +88,38 @@ stop_all() {
 }
 
 configure_and_build() {
+  local start=$SECONDS
   cmake -S "$ROOT_DIR" -B "$BUILD_DIR" \
     -DCMAKE_TOOLCHAIN_FILE="$ROOT_DIR/cmake/mingw-w64-x86_64.cmake" \
     -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build "$BUILD_DIR" -j "$(nproc)"
+  echo "Built $BUILD_DIR in $((SECONDS - start)) s"
+}
+
+# build_other <folder> <toolchain file> [cmake options...]: one more build,
+# into $BUILD_DIR/<folder>, with its time.
+build_other() {
+  local folder=$1 toolchain=$2 start=$SECONDS
+  shift 2
+  cmake -S "$ROOT_DIR" -B "$BUILD_DIR/$folder" \
+    -DCMAKE_TOOLCHAIN_FILE="$ROOT_DIR/cmake/$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+  cmake --build "$BUILD_DIR/$folder" -j "$(nproc)"
+  echo "Built $BUILD_DIR/$folder in $((SECONDS - start)) s"
+}
+
+# The 32-bit program and stand-ins; its tests could not run here anyway.
+build_i686() { build_other i686 mingw-w64-i686.cmake -DQUELVO_BUILD_TESTS=OFF; }
+
+build_clang() { build_other clang clang-mingw-w64-x86_64.cmake; }
+
+# One ZIP per width into $PACKAGE_DIR, from the 64-bit and 32-bit builds.
+make_packages() {
+  rm -rf "$PACKAGE_DIR"
+  mkdir -p "$PACKAGE_DIR"
+  local dir
+  for dir in "$BUILD_DIR/i686" "$BUILD_DIR"; do
+    (cd "$dir" && cpack -B "$PACKAGE_DIR" >/dev/null)
+  done
+  rm -rf "$PACKAGE_DIR/_CPack_Packages"
 }
