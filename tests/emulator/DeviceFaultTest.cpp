@@ -169,6 +169,7 @@ TEST_F(SlowReads, KeepEachWritePendingUntilTheDeviceReads) {
     EXPECT_TRUE(device->WaitForWriteCount(index, kWaitMs));
   }
 }
+
 struct RefusalCase {
   const char* name;
   DevicePipe pipe;
