@@ -15,9 +15,19 @@ HANDLE CreateOutputFile(const std::string& path) {
   return file == INVALID_HANDLE_VALUE ? nullptr : file;
 }
 
-void WriteAll(HANDLE file, const void* data, size_t size) {
-  DWORD written = 0;
-  ::WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr);
+// False when the file took only part, or none.
+bool WriteAll(HANDLE file, const void* data, size_t size) {
+  const char* next = static_cast<const char*>(data);
+  while (size > 0) {
+    DWORD part = size > MAXDWORD ? MAXDWORD : static_cast<DWORD>(size);
+    DWORD written = 0;
+    if (!::WriteFile(file, next, part, &written, nullptr) || written == 0) {
+      return false;
+    }
+    next += written;
+    size -= written;
+  }
+  return true;
 }
 }  // namespace
 
@@ -45,6 +55,7 @@ void CaptureWriter::Flush() {
   std::vector<unsigned char> bytes;
   std::vector<size_t> sizes;
   m_nextWrite = m_device.Capture().CopyWritesSince(m_nextWrite, bytes, sizes);
+  // A capture file that refuses a write stays short; the .state counts all.
   if (!bytes.empty() && m_bytesFile) WriteAll(m_bytesFile.get(), bytes.data(), bytes.size());
   if (!sizes.empty() && m_sizesFile) {
     std::string lines;
@@ -68,8 +79,8 @@ void CaptureWriter::WriteState() {
   std::string temporary = m_statePath + ".new";
   {
     UniqueHandle file(CreateOutputFile(temporary));
-    if (!file) return;
-    WriteAll(file.get(), text, std::char_traits<char>::length(text));
+    // Tried again at the next flush; a reader never sees a partial state.
+    if (!file || !WriteAll(file.get(), text, std::char_traits<char>::length(text))) return;
   }
   if (::MoveFileExA(temporary.c_str(), m_statePath.c_str(), MOVEFILE_REPLACE_EXISTING)) {
     m_lastState = text;

@@ -10,7 +10,8 @@ constexpr DWORD kStartCheckMs = 2000;
 }  // namespace
 
 DeviceEmulator::DeviceEmulator(const DeviceEmulatorConfig& config)
-    : m_config(config),
+    : m_name(config.name),
+      m_attachAfterMs(config.attachAfterMs),
       m_state(config),
       m_stopAttach(::CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
 
@@ -20,12 +21,12 @@ bool DeviceEmulator::Start() {
   if (m_started || m_stopped) return m_started;
   m_started = true;
   for (DevicePipe pipe : kAllPipes) {
-    m_acceptors.push_back(std::make_unique<PipeAcceptor>(pipe, m_config.name, m_state, m_capture));
+    m_acceptors.push_back(std::make_unique<PipeAcceptor>(pipe, m_name, m_state, m_capture));
   }
   m_state.Synchronize();
-  if (m_config.attachAfterMs > 0) m_attacher = std::thread(&DeviceEmulator::AttachLater, this);
+  if (m_attachAfterMs > 0) m_attacher = std::thread(&DeviceEmulator::AttachLater, this);
   if (!IsPresent()) return true;
-  std::string presence = DevicePipePath(m_config.name, DevicePipe::Presence);
+  std::string presence = DevicePipePath(m_name, DevicePipe::Presence);
   return ::WaitNamedPipeA(presence.c_str(), kStartCheckMs) != FALSE;
 }
 
@@ -40,7 +41,7 @@ void DeviceEmulator::Stop() {
 }
 
 void DeviceEmulator::AttachLater() {
-  if (::WaitForSingleObject(m_stopAttach.get(), m_config.attachAfterMs) == WAIT_TIMEOUT) Attach();
+  if (::WaitForSingleObject(m_stopAttach.get(), m_attachAfterMs) == WAIT_TIMEOUT) Attach();
 }
 
 void DeviceEmulator::Unplug() { m_state.SetPresent(false); }
@@ -52,6 +53,7 @@ void DeviceEmulator::SetReadDelay(DWORD readDelayMs) { m_state.SetReadDelay(read
 void DeviceEmulator::UnplugAfterBytes(unsigned long long bytes) { m_state.UnplugAfterBytes(bytes); }
 void DeviceEmulator::StallAfterBytes(unsigned long long bytes) { m_state.StallAfterBytes(bytes); }
 void DeviceEmulator::SetReply(const std::vector<unsigned char>& reply) { m_state.SetReply(reply); }
+void DeviceEmulator::RefuseOpen(DevicePipe pipe, unsigned nth) { m_state.RefuseOpen(pipe, nth); }
 
 bool DeviceEmulator::WaitForTotalBytes(unsigned long long total, DWORD timeoutMs) const {
   return m_capture.WaitForTotalBytes(total, timeoutMs);

@@ -38,7 +38,7 @@ class DeviceEmulator {
   // Closes every pipe; the host's handles break. Also done on destruction.
   void Stop();
 
-  const std::string& Name() const { return m_config.name; }
+  const std::string& Name() const { return m_name; }
 
   // Unplug: open_dev and open_file fail, open handles break (writes fail),
   // a reply not yet read is lost. Attach: the device answers again.
@@ -57,6 +57,9 @@ class DeviceEmulator {
   void StallAfterBytes(unsigned long long bytes);
   // The reply to the next "!"; empty: no reply.
   void SetReply(const std::vector<unsigned char>& reply);
+  // Refuse the `nth` open of PIPE00 or PIPE01 from now on (1: the next):
+  // open_file returns -1 for it. 0 disarms.
+  void RefuseOpen(DevicePipe pipe, unsigned nth);
 
   // What the host wrote to PIPE00, "!" included, one entry per write.
   const DeviceCapture& Capture() const { return m_capture; }
@@ -81,7 +84,8 @@ class DeviceEmulator {
  private:
   void AttachLater();
 
-  DeviceEmulatorConfig m_config;
+  const std::string m_name;
+  const DWORD m_attachAfterMs;
   DeviceCapture m_capture;
   DeviceState m_state;
   std::vector<std::unique_ptr<PipeAcceptor>> m_acceptors;

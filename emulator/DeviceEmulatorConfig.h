@@ -1,10 +1,14 @@
 #pragma once
-// What an emulated device looks like when it starts. Every field can also be
-// changed at run time through DeviceEmulator's methods.
+// What an emulated device looks like when it starts. The faults and the reply
+// change at run time through DeviceEmulator's methods; the name and the
+// buffers hold for the device's life. EmulatorKnobs.cpp maps each field to
+// DeviceEmulator.exe's options.
 #include <windows.h>
 
 #include <string>
 #include <vector>
+
+#include "emulator/DevicePipeNames.h"
 
 struct DeviceEmulatorConfig {
   // Pipes are "\\.\pipe\<name>.dev|.PIPE00|.PIPE01"; the device library
@@ -29,6 +33,15 @@ struct DeviceEmulatorConfig {
   bool stalled = false;
   // Wait this long before each read of PIPE00.
   DWORD readDelayMs = 0;
+
+  // Non-zero: the device refuses this open of PIPE00 or PIPE01 (counted from
+  // 1, every open that reached the device): it closes the pipe at once, so
+  // open_file returns -1 for it. The opens after it go through.
+  unsigned refusePipe00Open = 0;
+  unsigned refusePipe01Open = 0;
+  unsigned& RefusedOpen(DevicePipe pipe) {
+    return pipe == DevicePipe::In ? refusePipe01Open : refusePipe00Open;
+  }
 
   // PIPE00's buffer. The USB-like one (one byte) makes each host write
   // complete only once the device has read it, as a USB bulk write does; a

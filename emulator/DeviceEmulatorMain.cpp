@@ -7,7 +7,7 @@
 // and sets the --ready-event, if given. With --capture, the capture files are
 // kept up to date every 20 ms, so they are usable after a kill too.
 // Exit code: 0 after a stop, 1 when the device could not start, 2 on a bad
-// command line. See kEmulatorUsage for the options.
+// command line. `DeviceEmulator --help` lists the options (EmulatorKnobs.cpp).
 #include <windows.h>
 
 #include <cstdio>
@@ -58,11 +58,11 @@ int main(int argc, char** argv) {
   EmulatorOptions options;
   std::string error;
   if (!ParseEmulatorOptions(argc, argv, options, error)) {
-    std::fprintf(stderr, "%s\n%s", error.c_str(), kEmulatorUsage);
+    std::fprintf(stderr, "%s\n%s", error.c_str(), EmulatorUsage().c_str());
     return kExitUsage;
   }
   if (options.help) {
-    std::printf("%s", kEmulatorUsage);
+    std::printf("%s", EmulatorUsage().c_str());
     return 0;
   }
   DeviceEmulator device(options.config);

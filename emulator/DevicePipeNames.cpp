@@ -4,20 +4,18 @@
 
 #include <atomic>
 #include <cstdio>
-#include <cstring>
+
+#include "emulator/LibraryPipeNames.h"
 
 namespace {
-constexpr DWORD kMaxDeviceName = 200;
 constexpr size_t kUniqueNameLength = 256;
 
 std::atomic<unsigned> g_uniqueCounter{0};
 }  // namespace
 
 std::string CurrentDeviceName() {
-  char name[kMaxDeviceName];
-  DWORD length = ::GetEnvironmentVariableA(kDeviceNameVariable, name, kMaxDeviceName);
-  if (length == 0 || length >= kMaxDeviceName) return kDefaultDeviceName;
-  return std::string(name, length);
+  char name[kMaxDeviceNameBytes];
+  return CurrentDeviceNameInto(name, kMaxDeviceNameBytes);
 }
 
 std::string DevicePipePath(const std::string& deviceName, DevicePipe pipe) {

@@ -11,23 +11,25 @@ constexpr unsigned char kIdentificationRequest = '!';
 }  // namespace
 
 DeviceState::DeviceState(const DeviceEmulatorConfig& config)
-    : m_present(config.present && config.attachAfterMs == 0),
-      m_stalled(config.stalled),
-      m_readDelayMs(config.readDelayMs),
+    : m_now{config.present && config.attachAfterMs == 0, config.stalled, false, config.readDelayMs,
+            1},
       m_pipeBufferBytes(config.pipeBufferBytes),
       m_smallPipeBufferBytes(config.smallPipeBufferBytes),
       m_reply(config.reply),
       m_unplugAt(config.unplugAfterBytes),
-      m_stallAt(config.stallAfterBytes) {}
+      m_stallAt(config.stallAfterBytes) {
+  m_refuseAt[static_cast<int>(DevicePipe::Out)] = config.refusePipe00Open;
+  m_refuseAt[static_cast<int>(DevicePipe::In)] = config.refusePipe01Open;
+}
 
 DeviceState::Snapshot DeviceState::Read() const {
   std::lock_guard<std::mutex> lock(m_mutex);
-  return Snapshot{m_present, m_stalled, m_stopping, m_readDelayMs, m_generation};
+  return m_now;
 }
 
 DWORD DeviceState::OutBufferBytes() const {
   std::lock_guard<std::mutex> lock(m_mutex);
-  bool small = m_stalled || m_readDelayMs > 0 || m_stallAt != 0;
+  bool small = m_now.stalled || m_now.readDelayMs > 0 || m_stallAt != 0;
   return small ? m_smallPipeBufferBytes : m_pipeBufferBytes;
 }
 
@@ -58,7 +60,7 @@ void DeviceState::WakeAll() {
 }
 
 void DeviceState::ChangeAndWait(std::unique_lock<std::mutex>& lock, const WorkerSlot* self) {
-  unsigned long long generation = ++m_generation;
+  unsigned long long generation = ++m_now.generation;
   WakeAll();
   m_changed.wait_for(lock, kAcknowledgeTimeout, [&] {
     for (const WorkerSlot* worker : m_workers) {
@@ -71,14 +73,14 @@ void DeviceState::ChangeAndWait(std::unique_lock<std::mutex>& lock, const Worker
 void DeviceState::SetPresent(bool present, const WorkerSlot* self) {
   std::unique_lock<std::mutex> lock(m_mutex);
   // Unplugging empties the device's IN endpoint.
-  if (present != m_present) m_pendingReplyId = 0;
-  m_present = present;
+  if (present != m_now.present) m_pendingReplyId = 0;
+  m_now.present = present;
   ChangeAndWait(lock, self);
 }
 
 void DeviceState::SetStalled(bool stalled, const WorkerSlot* self) {
   std::unique_lock<std::mutex> lock(m_mutex);
-  m_stalled = stalled;
+  m_now.stalled = stalled;
   ChangeAndWait(lock, self);
 }
 
@@ -89,19 +91,19 @@ void DeviceState::Synchronize() {
 
 void DeviceState::SetReadDelay(DWORD readDelayMs) {
   std::unique_lock<std::mutex> lock(m_mutex);
-  m_readDelayMs = readDelayMs;
+  m_now.readDelayMs = readDelayMs;
   ChangeAndWait(lock, nullptr);
 }
 
 void DeviceState::Stop() {
   std::unique_lock<std::mutex> lock(m_mutex);
-  m_stopping = true;
-  ++m_generation;
+  m_now.stopping = true;
+  ++m_now.generation;
   WakeAll();
 }
 
-unsigned long long DeviceState::Threshold(unsigned long long received, unsigned long long bytes) {
-  return bytes == 0 ? 0 : received + bytes;
+unsigned long long DeviceState::Threshold(unsigned long long now, unsigned long long more) {
+  return more == 0 ? 0 : now + more;
 }
 
 void DeviceState::UnplugAfterBytes(unsigned long long bytes) {
@@ -190,13 +192,25 @@ void DeviceState::EndOutTurn(unsigned long long turn) {
   WakeAll();
 }
 
-void DeviceState::CountOpen(DevicePipe pipe) {
+void DeviceState::RefuseOpen(DevicePipe pipe, unsigned nth) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  const int index = static_cast<int>(pipe);
+  m_refuseAt[index] = Threshold(m_openAttempts[index], nth);
+}
+
+bool DeviceState::AdmitOpen(DevicePipe pipe) {
+  const int index = static_cast<int>(pipe);
   {
     std::lock_guard<std::mutex> lock(m_mutex);
-    ++m_opens[static_cast<int>(pipe)];
-    ++m_connected[static_cast<int>(pipe)];
+    if (++m_openAttempts[index] == m_refuseAt[index]) {
+      m_refuseAt[index] = 0;
+      return false;
+    }
+    ++m_opens[index];
+    ++m_connected[index];
   }
   m_changed.notify_all();
+  return true;
 }
 
 void DeviceState::CountClose(DevicePipe pipe) {

@@ -67,7 +67,12 @@ class DeviceState {
   bool IsOutTurn(unsigned long long turn) const;
   void EndOutTurn(unsigned long long turn);
 
-  void CountOpen(DevicePipe pipe);
+  // The device refuses the `nth` open of `pipe` from now on (1: the next);
+  // 0 disarms.
+  void RefuseOpen(DevicePipe pipe, unsigned nth);
+  // A host has connected to `pipe`: false when the device refuses this open,
+  // else it is counted as open until CountClose.
+  bool AdmitOpen(DevicePipe pipe);
   void CountClose(DevicePipe pipe);
   unsigned OpenCount(DevicePipe pipe) const;
   unsigned ConnectedCount(DevicePipe pipe) const;
@@ -87,20 +92,18 @@ class DeviceState {
   void ChangeAndWait(std::unique_lock<std::mutex>& lock, const WorkerSlot* self);
   template <class Condition>
   bool WaitUntil(Condition condition, DWORD timeoutMs) const;
-  static unsigned long long Threshold(unsigned long long received, unsigned long long bytes);
+  // The count at which `more` from `now` is reached; 0 (disarmed) for none.
+  static unsigned long long Threshold(unsigned long long now, unsigned long long more);
 
   mutable std::mutex m_mutex;
   // Signalled on every acknowledgement and counter change.
   mutable std::condition_variable m_changed;
   std::vector<WorkerSlot*> m_workers;
 
-  bool m_present;
-  bool m_stalled;
-  bool m_stopping = false;
-  DWORD m_readDelayMs;
-  unsigned long long m_generation = 1;
-  DWORD m_pipeBufferBytes;
-  DWORD m_smallPipeBufferBytes;
+  // What Read() hands out: presence, stall, read delay and the generation.
+  Snapshot m_now;
+  const DWORD m_pipeBufferBytes;
+  const DWORD m_smallPipeBufferBytes;
 
   std::vector<unsigned char> m_reply;
   std::vector<unsigned char> m_pendingReply;
@@ -117,4 +120,8 @@ class DeviceState {
 
   unsigned m_opens[kDevicePipeCount] = {};
   unsigned m_connected[kDevicePipeCount] = {};
+  // Opens that reached the device, refused ones included, and the one of
+  // them to refuse (0: none).
+  unsigned long long m_openAttempts[kDevicePipeCount] = {};
+  unsigned long long m_refuseAt[kDevicePipeCount] = {};
 };

@@ -1,122 +1,77 @@
 #include "emulator/EmulatorOptions.h"
 
-#include <cstdlib>
-#include <cstring>
 #include <sstream>
 
-#include "emulator/DeviceEmulator.h"
 #include "emulator/DevicePipeNames.h"
-
-const char kEmulatorUsage[] =
-    "DeviceEmulator [options]\n"
-    "  --name NAME          device name (default: QUELVO_DEVICE, else QuelvoDevice)\n"
-    "  --reply HEX          identification reply bytes, e.g. 54303132 (default \"TQUELVO-01\")\n"
-    "  --no-reply           never answer \"!\"\n"
-    "  --absent             start unplugged\n"
-    "  --attach-after MS    start unplugged, attach after MS milliseconds\n"
-    "  --unplug-after N     unplug once N bytes have arrived on PIPE00\n"
-    "  --stall              never read PIPE00\n"
-    "  --stall-after N      stop reading PIPE00 once N bytes have arrived\n"
-    "  --read-delay MS      wait MS milliseconds before each read of PIPE00\n"
-    "  --buffer N           PIPE00 buffer in normal mode (bytes; default 1: each write\n"
-    "                       completes once the device has read it, as on USB)\n"
-    "  --large-buffer       PIPE00 buffer of 4 MiB: writes complete at once, for comparison\n"
-    "  --small-buffer N     PIPE00 buffer when slow or stalled (bytes)\n"
-    "  --capture PATH       host writes to PATH (raw), their sizes to PATH.sizes (one per\n"
-    "                       line), counters to PATH.state (key=value lines)\n"
-    "  --ready-event NAME   set this named event once the pipes listen\n"
-    "  --stop-event NAME    stop when this named event is set\n"
-    "  --commands           read commands from standard input, one per line:\n"
-    "                       unplug | attach | stall | resume | read-delay MS |\n"
-    "                       unplug-after N | stall-after N | reply HEX | reply none | quit;\n"
-    "                       end of input stops too\n";
+#include "emulator/EmulatorKnobs.h"
 
 namespace {
-constexpr int kDecimalBase = 10;
-constexpr int kBitsPerHexDigit = 4;
+constexpr char kOptionPrefix[] = "--";
+constexpr size_t kOptionPrefixLength = sizeof kOptionPrefix - 1;
+constexpr char kShortHelp[] = "-h";
+constexpr char kHelpWord[] = "help";
+constexpr size_t kKnobColumn = 24;
+constexpr size_t kWhereColumn = 12;
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + kDecimalBase;
-  if (c >= 'A' && c <= 'F') return c - 'A' + kDecimalBase;
-  return -1;
+const char kUsageHead[] =
+    "DeviceEmulator [--KNOB [VALUE]]...\n"
+    "A knob marked \"start\" is an option, --KNOB [VALUE]; one marked \"run\" is\n"
+    "a command, KNOB [VALUE], read while the device runs, one per line from\n"
+    "standard input with --commands.\n\n";
+
+// The knob that `option` names ("--word", or "-h"); nullptr for none.
+const EmulatorKnob* KnobOfOption(const std::string& option) {
+  if (option == kShortHelp) return FindEmulatorKnob(kHelpWord);
+  if (option.compare(0, kOptionPrefixLength, kOptionPrefix) != 0) return nullptr;
+  const EmulatorKnob* knob = FindEmulatorKnob(option.substr(kOptionPrefixLength));
+  return knob && knob->atStart ? knob : nullptr;
 }
 
-bool ParseNumber(const std::string& text, unsigned long long& value) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  value = std::strtoull(text.c_str(), &end, kDecimalBase);
-  return *end == '\0';
+// `text` padded to `width`, and at least one space after it.
+std::string Padded(std::string text, size_t width) {
+  text.resize(text.size() < width ? width : text.size() + 1, ' ');
+  return text;
 }
 
-bool ParseMs(const std::string& text, DWORD& value) {
-  unsigned long long number = 0;
-  if (!ParseNumber(text, number) || number > MAXDWORD) return false;
-  value = static_cast<DWORD>(number);
-  return true;
+std::string KnobColumn(const EmulatorKnob& knob) {
+  std::string text = std::string("  ") + knob.word;
+  if (knob.valueName) text += std::string(" ") + knob.valueName;
+  if (knob.alias) text += std::string(" (") + knob.alias + ")";
+  return Padded(text, kKnobColumn);
 }
 
-// Options that take a value; false when it is missing or malformed.
-bool ParseValueOption(const std::string& option, const std::string& value,
-                      EmulatorOptions& options) {
-  DeviceEmulatorConfig& config = options.config;
-  if (option == "--name") return !(config.name = value).empty();
-  if (option == "--reply") return ParseHexBytes(value, config.reply) && !config.reply.empty();
-  if (option == "--attach-after") return ParseMs(value, config.attachAfterMs);
-  if (option == "--unplug-after") return ParseNumber(value, config.unplugAfterBytes);
-  if (option == "--stall-after") return ParseNumber(value, config.stallAfterBytes);
-  if (option == "--read-delay") return ParseMs(value, config.readDelayMs);
-  if (option == "--buffer") return ParseMs(value, config.pipeBufferBytes);
-  if (option == "--small-buffer") return ParseMs(value, config.smallPipeBufferBytes);
-  if (option == "--capture") return !(options.capturePath = value).empty();
-  if (option == "--ready-event") return !(options.readyEvent = value).empty();
-  if (option == "--stop-event") return !(options.stopEvent = value).empty();
-  return false;
+std::string WhereColumn(const EmulatorKnob& knob) {
+  std::string where = knob.atStart ? "start" : "";
+  if (knob.whileRunning) where += knob.atStart ? ", run" : "run";
+  return Padded(where, kWhereColumn);
 }
 
-bool ParseFlagOption(const std::string& option, EmulatorOptions& options) {
-  if (option == "--no-reply") {
-    options.config.reply.clear();
-  } else if (option == "--absent") {
-    options.config.present = false;
-  } else if (option == "--large-buffer") {
-    options.config.pipeBufferBytes = DeviceEmulatorConfig::kLargeBufferBytes;
-  } else if (option == "--stall") {
-    options.config.stalled = true;
-  } else if (option == "--commands") {
-    options.commands = true;
-  } else if (option == "--help" || option == "-h") {
-    options.help = true;
-  } else {
-    return false;
+// Continuation lines of the help start under its first line.
+std::string IndentedHelp(const char* help) {
+  std::string text;
+  for (const char* c = help; *c; ++c) {
+    text += *c;
+    if (*c == '\n') text.append(kKnobColumn + kWhereColumn, ' ');
   }
-  return true;
+  return text;
 }
 }  // namespace
-
-bool ParseHexBytes(const std::string& text, std::vector<unsigned char>& bytes) {
-  if (text.size() % 2 != 0) return false;
-  bytes.clear();
-  for (size_t index = 0; index < text.size(); index += 2) {
-    int high = HexDigit(text[index]);
-    int low = HexDigit(text[index + 1]);
-    if (high < 0 || low < 0) return false;
-    bytes.push_back(static_cast<unsigned char>((high << kBitsPerHexDigit) | low));
-  }
-  return true;
-}
 
 bool ParseEmulatorOptions(int argc, char** argv, EmulatorOptions& options, std::string& error) {
   options.config.name = CurrentDeviceName();
   for (int index = 1; index < argc; ++index) {
-    std::string option = argv[index];
-    if (ParseFlagOption(option, options)) continue;
-    if (index + 1 < argc && ParseValueOption(option, argv[index + 1], options)) {
-      ++index;
-      continue;
+    const std::string option = argv[index];
+    const EmulatorKnob* knob = KnobOfOption(option);
+    const bool takesValue = knob && knob->argument != KnobArgument::None;
+    const std::string text = takesValue && index + 1 < argc ? argv[index + 1] : "";
+    KnobValue value;
+    // No kind of value is empty, so a missing one fails here too.
+    if (!knob || !ParseKnobArgument(knob->argument, text, value)) {
+      error = "bad option or value: " + option;
+      return false;
     }
-    error = "bad option or value: " + option;
-    return false;
+    knob->atStart(options, value);
+    if (takesValue) ++index;
   }
   return true;
 }
@@ -125,31 +80,23 @@ bool ApplyEmulatorCommand(const std::string& line, DeviceEmulator& device, bool&
   std::istringstream words(line);
   std::string command, argument;
   words >> command >> argument;
-  unsigned long long number = 0;
-  DWORD ms = 0;
-  std::vector<unsigned char> reply;
-  if (command == "quit") {
-    quit = true;
-  } else if (command == "unplug") {
-    device.Unplug();
-  } else if (command == "attach") {
-    device.Attach();
-  } else if (command == "stall") {
-    device.Stall();
-  } else if (command == "resume") {
-    device.Resume();
-  } else if (command == "read-delay" && ParseMs(argument, ms)) {
-    device.SetReadDelay(ms);
-  } else if (command == "unplug-after" && ParseNumber(argument, number)) {
-    device.UnplugAfterBytes(number);
-  } else if (command == "stall-after" && ParseNumber(argument, number)) {
-    device.StallAfterBytes(number);
-  } else if (command == "reply" && argument == "none") {
-    device.SetReply({});
-  } else if (command == "reply" && ParseHexBytes(argument, reply) && !reply.empty()) {
-    device.SetReply(reply);
-  } else {
-    return command.empty();
+  if (command.empty()) return true;
+  const EmulatorKnob* knob = FindEmulatorKnob(command);
+  KnobValue value;
+  if (!knob || !knob->whileRunning || !ParseKnobArgument(knob->argument, argument, value)) {
+    return false;
   }
+  RunningEmulator emulator{device, false};
+  knob->whileRunning(emulator, value);
+  if (emulator.quit) quit = true;
   return true;
+}
+
+std::string EmulatorUsage() {
+  std::string usage = kUsageHead;
+  for (size_t index = 0; index < kEmulatorKnobCount; ++index) {
+    const EmulatorKnob& knob = kEmulatorKnobs[index];
+    usage += KnobColumn(knob) + WhereColumn(knob) + IndentedHelp(knob.help) + "\n";
+  }
+  return usage;
 }

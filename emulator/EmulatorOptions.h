@@ -1,8 +1,7 @@
 #pragma once
-// DeviceEmulator.exe's command line and the run-time commands it reads from
-// standard input with --commands.
+// DeviceEmulator.exe's command line and the commands it reads from standard
+// input with --commands, both read through the knob table (EmulatorKnobs.h).
 #include <string>
-#include <vector>
 
 #include "emulator/DeviceEmulatorConfig.h"
 
@@ -20,11 +19,9 @@ struct EmulatorOptions {
 // False with `error` set when the command line is not understood.
 bool ParseEmulatorOptions(int argc, char** argv, EmulatorOptions& options, std::string& error);
 
-// One command line such as "unplug" or "read-delay 50". Sets `quit` for
-// "quit"; false for an unknown command.
+// One command line such as "unplug" or "read-delay 50"; an empty line does
+// nothing. Sets `quit` for "quit"; false for an unknown command or a bad value.
 bool ApplyEmulatorCommand(const std::string& line, DeviceEmulator& device, bool& quit);
 
-// "54514C" -> {0x54, 0x51, 0x4C}; false for odd lengths or non-hex digits.
-bool ParseHexBytes(const std::string& text, std::vector<unsigned char>& bytes);
-
-extern const char kEmulatorUsage[];
+// The --help text: every knob of the table, as an option, a command or both.
+std::string EmulatorUsage();

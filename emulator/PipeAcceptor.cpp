@@ -86,7 +86,11 @@ void PipeAcceptor::Accept() {
 
 void PipeAcceptor::StartSession(UniqueHandle connected) {
   ReapFinishedSessions();
-  m_state.CountOpen(m_pipe);
+  if (!m_state.AdmitOpen(m_pipe)) {
+    // Closed before the session could acknowledge it: open_file fails.
+    ::DisconnectNamedPipe(connected.get());
+    return;
+  }
   m_sessions.push_back(
       std::make_unique<PipeSession>(m_pipe, std::move(connected), m_state, m_capture));
 }

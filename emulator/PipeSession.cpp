@@ -22,6 +22,21 @@ PipeSession::~PipeSession() {
 }
 
 void PipeSession::Run() {
+  Serve();
+  m_instance.reset();
+  m_state.CountClose(m_pipe);
+  m_state.Unregister(m_slot);
+  m_finished = true;
+}
+
+void PipeSession::Serve() {
+  // Offered ahead of anything else on the pipe and never waited for: a host
+  // that opened PIPE00 without the device library does not read it. Lives
+  // until the serving ends, while the handle is still open.
+  OverlappedIo acceptance;
+  if (m_pipe != DevicePipe::Presence) {
+    acceptance.Write(m_instance.get(), &kOpenAccepted, sizeof kOpenAccepted);
+  }
   switch (m_pipe) {
     case DevicePipe::Presence:
       ServePresence();
@@ -34,10 +49,6 @@ void PipeSession::Run() {
       ServeIn();
       break;
   }
-  m_instance.reset();
-  m_state.CountClose(m_pipe);
-  m_state.Unregister(m_slot);
-  m_finished = true;
 }
 
 bool PipeSession::Continue(DeviceState::Snapshot& snapshot) {

@@ -21,6 +21,7 @@ class PipeSession {
 
  private:
   void Run();
+  void Serve();
   // Each returns when the session should end.
   void ServePresence();
   void ServeOut();

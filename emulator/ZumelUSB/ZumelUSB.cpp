@@ -1,61 +1,15 @@
 // Stand-in for the device library: finds the emulated device and opens its
 // pipes through the named pipes that DeviceEmulator serves. The faulty
 // variants are built from this file with one export left out. It uses no
-// part of the C++ library: see CurrentDevicePipePath.
+// part of the C++ library: see LibraryPipeNames.h.
 //
-// Fault knob for tests: QUELVO_FAIL_OPEN="PIPE00:3" makes the 3rd open_file of
-// "PIPE00" in this process return -1 (counted from 1, over every load of the
-// library); several entries go comma-separated ("PIPE00:1,PIPE01:2"). The
-// program frees the library after each call, so while the knob is set the
-// library pins itself to keep its counts.
+// It has no fault switch of its own: an open_file that fails is one that the
+// device refused (DeviceEmulator::RefuseOpen), as with a real device.
 #include <windows.h>
 
-#include <cstdlib>
-#include <cstring>
-
-#include "emulator/DevicePipeNames.h"
+#include "emulator/LibraryPipeNames.h"
 
 namespace {
-#ifndef ZUMEL_WITHOUT_OPEN_FILE
-constexpr char kFailOpenVariable[] = "QUELVO_FAIL_OPEN";
-constexpr DWORD kFailOpenSize = 256;
-constexpr int kOpenFilePipes = 2;  // PIPE00 and PIPE01
-
-volatile LONG g_openCounts[kOpenFilePipes] = {};
-
-// Keeps this library loaded until the process ends, so the counts live on.
-void PinSelf() {
-  HMODULE self = nullptr;
-  ::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
-                       reinterpret_cast<LPCSTR>(&PinSelf), &self);
-}
-
-// Whether the knob names this open (`number`, from 1) of `pipeName`.
-bool FailOpenRequested(const char* knob, const char* pipeName, LONG number) {
-  const size_t nameLength = std::strlen(pipeName);
-  for (const char* entry = knob; *entry;) {
-    const char* end = std::strchr(entry, ',');
-    if (!end) end = entry + std::strlen(entry);
-    if (std::strncmp(entry, pipeName, nameLength) == 0 && entry[nameLength] == ':' &&
-        std::strtol(entry + nameLength + 1, nullptr, 10) == number) {
-      return true;
-    }
-    entry = *end ? end + 1 : end;
-  }
-  return false;
-}
-
-// Counts this open of `pipe` and tells whether the knob makes it fail.
-bool OpenShallFail(const char* pipeName, DevicePipe pipe) {
-  char knob[kFailOpenSize];
-  DWORD length = ::GetEnvironmentVariableA(kFailOpenVariable, knob, kFailOpenSize);
-  if (length == 0 || length >= kFailOpenSize) return false;
-  PinSelf();
-  const int index = pipe == DevicePipe::Out ? 0 : 1;
-  return FailOpenRequested(knob, pipeName, ::InterlockedIncrement(&g_openCounts[index]));
-}
-#endif
-
 // Every instance can be busy for a moment while the emulator hands an open
 // over to its session and listens again.
 constexpr int kOpenAttempts = 5;
@@ -80,6 +34,36 @@ HANDLE OpenDevicePipe(DevicePipe pipe) {
   }
   return INVALID_HANDLE_VALUE;
 }
+
+#ifndef ZUMEL_WITHOUT_OPEN_FILE
+// A device acknowledges within a millisecond; this only bounds a wedged one.
+constexpr DWORD kAcceptWaitMs = 5000;
+
+// Reads the device's kOpenAccepted; false when the device closed the open
+// instead, sent something else or said nothing within the bound.
+bool DeviceAcceptedOpen(HANDLE pipe) {
+  HANDLE event = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  if (!event) return false;
+  OVERLAPPED overlapped = {};
+  overlapped.hEvent = event;
+  unsigned char message = 0;
+  DWORD received = 0;
+  BOOL ok = ::ReadFile(pipe, &message, sizeof message, &received, &overlapped);
+  if (ok || ::GetLastError() == ERROR_IO_PENDING) {
+    if (::WaitForSingleObject(event, kAcceptWaitMs) != WAIT_OBJECT_0) ::CancelIo(pipe);
+    ok = ::GetOverlappedResult(pipe, &overlapped, &received, TRUE);
+  }
+  ::CloseHandle(event);
+  return ok && received == sizeof message && message == kOpenAccepted;
+}
+
+HANDLE OpenAcceptedPipe(DevicePipe pipe) {
+  HANDLE handle = OpenDevicePipe(pipe);
+  if (handle == INVALID_HANDLE_VALUE || DeviceAcceptedOpen(handle)) return handle;
+  ::CloseHandle(handle);
+  return INVALID_HANDLE_VALUE;
+}
+#endif
 }  // namespace
 
 extern "C" {
@@ -92,8 +76,7 @@ HANDLE __cdecl open_dev() { return OpenDevicePipe(DevicePipe::Presence); }
 HANDLE __cdecl open_file(const char* pipeName) {
   DevicePipe pipe;
   if (!DevicePipeFromName(pipeName, pipe)) return INVALID_HANDLE_VALUE;
-  if (OpenShallFail(pipeName, pipe)) return INVALID_HANDLE_VALUE;
-  return OpenDevicePipe(pipe);
+  return OpenAcceptedPipe(pipe);
 }
 #endif
 

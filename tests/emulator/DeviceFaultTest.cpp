@@ -1,5 +1,5 @@
 // The faults the emulated device plays on command: absent, attached late,
-// unplugged, stalled, slow.
+// unplugged, stalled, slow, refusing an open.
 #include "tests/emulator/EmulatedDeviceTest.h"
 
 namespace {
@@ -12,6 +12,7 @@ using Presence = EmulatedDeviceTest;
 using Unplug = EmulatedDeviceTest;
 using Stall = EmulatedDeviceTest;
 using SlowReads = EmulatedDeviceTest;
+using RefusedOpen = EmulatedDeviceTest;
 
 // True once open_dev finds the device, within a bound.
 bool AppearsWithin(const ZumelLibrary& library, DWORD timeoutMs) {
@@ -167,5 +168,54 @@ TEST_F(SlowReads, KeepEachWritePendingUntilTheDeviceReads) {
     EXPECT_TRUE(write.Wait(kWaitMs));
     EXPECT_TRUE(device->WaitForWriteCount(index, kWaitMs));
   }
+}
+
+struct RefusalCase {
+  const char* name;
+  DevicePipe pipe;
+};
+
+class RefusalCases : public EmulatedDeviceTest,
+                     public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(RefusalCases, FailsExactlyTheConfiguredOpen) {
+  config.RefusedOpen(GetParam().pipe) = 2;
+  StartDevice();
+  UniqueHandle first = OpenPipe(GetParam().name);
+  EXPECT_TRUE(first);
+  EXPECT_EQ(library.OpenFile(GetParam().name), INVALID_HANDLE_VALUE);
+  UniqueHandle third = OpenPipe(GetParam().name);
+  EXPECT_TRUE(third);
+  EXPECT_EQ(device->OpenCount(GetParam().pipe), 2u);
+  EXPECT_TRUE(device->WaitForConnectedCount(GetParam().pipe, 2, kWaitMs));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pipes, RefusalCases,
+                         ::testing::Values(RefusalCase{"PIPE00", DevicePipe::Out},
+                                           RefusalCase{"PIPE01", DevicePipe::In}),
+                         [](const ::testing::TestParamInfo<RefusalCase>& info) {
+                           return info.param.name;
+                         });
+
+TEST_F(RefusedOpen, AtRunTimeCountsFromThenAndLeavesOpenHandlesAlone) {
+  StartDevice();
+  UniqueHandle first = OpenPipe("PIPE00");
+  ASSERT_TRUE(first);
+  device->RefuseOpen(DevicePipe::Out, 2);
+  UniqueHandle next = OpenPipe("PIPE00");
+  EXPECT_TRUE(next);
+  EXPECT_FALSE(OpenPipe("PIPE00"));
+  next.reset();
+  HostTransfer write;
+  EXPECT_TRUE(write.Write(first.get(), Pattern(kChunk, 1)) || write.Wait(kWaitMs));
+  EXPECT_TRUE(device->WaitForWriteCount(1, kWaitMs));
+  EXPECT_TRUE(OpenPipe("PIPE00"));
+}
+
+TEST_F(RefusedOpen, DisarmedByZero) {
+  config.refusePipe00Open = 1;
+  StartDevice();
+  device->RefuseOpen(DevicePipe::Out, 0);
+  EXPECT_TRUE(OpenPipe("PIPE00"));
 }
 }  // namespace

@@ -95,8 +95,8 @@ TEST(DeviceEmulatorExe, ServesCapturesAndTakesCommands) {
   UniqueHandle ready(::CreateEventA(nullptr, TRUE, FALSE, readyName.c_str()));
   std::string capture = folder / "capture.bin";
   Process emulator = Launch("\"" + BinPath("DeviceEmulator.exe") + "\" --name " + name +
-                                " --reply 54313233 --capture \"" + capture + "\" --ready-event " +
-                                readyName + " --commands",
+                                " --reply 54313233 --refuse-open PIPE01:2 --capture \"" + capture +
+                                "\" --ready-event " + readyName + " --commands",
                             folder.path(), true);
   ASSERT_TRUE(emulator.process);
   ASSERT_EQ(::WaitForSingleObject(ready.get(), kWaitMs), WAIT_OBJECT_0);
@@ -110,6 +110,8 @@ TEST(DeviceEmulatorExe, ServesCapturesAndTakesCommands) {
   HostTransfer read;
   EXPECT_TRUE(read.Read(in.get(), kReplySize) || read.Wait(kWaitMs));
   EXPECT_EQ(read.received(), Bytes("T123"));
+  EXPECT_EQ(library.OpenFile("PIPE01"), INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(UniqueHandle(library.OpenFile("PIPE01")));
   std::vector<unsigned char> chunk = Pattern(kChunk, 7);
   HostTransfer write;
   EXPECT_TRUE(write.Write(out.get(), chunk) || write.Wait(kWaitMs));

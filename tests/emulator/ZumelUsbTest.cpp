@@ -1,5 +1,6 @@
 // The device library stand-in as the program binds it: by file name at run
 // time, two plain exports, handles that outlive the library.
+#include "emulator/LibraryPipeNames.h"
 #include "tests/emulator/EmulatedDeviceTest.h"
 #include "tests/support/TestFiles.h"
 
@@ -18,6 +19,19 @@ TEST_F(ZumelUsb, OpensOnlyItsTwoPipeNames) {
   StartDevice();
   for (const char* name : {"PIPE02", "pipe00", "", "dev"}) {
     EXPECT_EQ(library.OpenFile(name), INVALID_HANDLE_VALUE) << name;
+  }
+}
+
+// open_file returns only once the device has taken the open, so a refused
+// open fails there and then, as with a real device.
+TEST_F(ZumelUsb, OpenFileReturnsOnceTheDeviceHasTakenTheOpen) {
+  StartDevice();
+  for (const char* name : {"PIPE00", "PIPE01"}) {
+    DevicePipe pipe;
+    ASSERT_TRUE(DevicePipeFromName(name, pipe));
+    UniqueHandle handle = OpenPipe(name);
+    EXPECT_TRUE(handle) << name;
+    EXPECT_EQ(device->OpenCount(pipe), 1u) << name;
   }
 }
 

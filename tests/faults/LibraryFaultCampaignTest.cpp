@@ -11,7 +11,6 @@ using uidriver::BoxIcon;
 constexpr DWORD kLibraryBoundMs = 15000;
 constexpr DWORD kSeveralProbesMs = 2000;
 constexpr DWORD kDeleteRetryMs = 3000;
-constexpr char kFailOpenVariable[] = "QUELVO_FAIL_OPEN";
 
 std::string LibraryPath(const CampaignCase& run) {
   return run.session.folder.InProgramFolder(uidriver::kDeviceLibraryName);
@@ -84,9 +83,12 @@ TEST(FaultLibrary, WithoutOpenFileAnUpdateSaysTheLibraryIsMissing) {
   run.ExpectReceivedExactly(0);
 }
 
+// The device refuses one open: the identification opens PIPE00 first, then
+// each stage opens it anew; the listener opens PIPE01.
 struct OpenFailCase {
   const char* name;
-  const char* knob;
+  DevicePipe pipe;
+  unsigned refusedOpen;
   const char* outcome;
 };
 
@@ -96,14 +98,15 @@ class FaultOpenFile : public ::testing::TestWithParam<OpenFailCase> {};
 
 TEST_P(FaultOpenFile, EndsAsPromisedWithAPrefixOfTheImages) {
   const OpenFailCase& c = GetParam();
-  CampaignCase run;
+  DeviceEmulatorConfig config = CampaignCase::RealDevice();
+  config.RefusedOpen(c.pipe) = c.refusedOpen;
+  CampaignCase run(config);
   AddTwoImages(run);
-  run.session.folder.SetEnvironment(kFailOpenVariable, c.knob);
   ASSERT_TRUE(run.Start());
   run.ClickUpdate();
   run.SetOutcome(c.outcome);
   const std::string notReady = run.LangText("1021");
-  if (std::string(c.knob) == "PIPE01:1") {
+  if (c.pipe == DevicePipe::In) {
     ASSERT_TRUE(run.Watch([&] { return run.Exited(); }, kLibraryBoundMs));
     run.ExpectBoxes({{kNotOurDevice, BoxIcon::kStop}});
     run.ExpectExitCodeZero();
@@ -113,7 +116,7 @@ TEST_P(FaultOpenFile, EndsAsPromisedWithAPrefixOfTheImages) {
   ASSERT_TRUE(run.Watch([&] { return run.SawBox(notReady) && !run.BoxOpen(); }, kLibraryBoundMs));
   run.ExpectBoxes({{notReady, BoxIcon::kExclamation}});
   run.ExpectRunning();
-  if (std::string(c.knob) == "PIPE00:1") {
+  if (c.refusedOpen == 1) {
     run.ExpectUpdateButtonEnabled(true);
     run.ExpectReceivedExactly(0);
   } else {
@@ -123,11 +126,11 @@ TEST_P(FaultOpenFile, EndsAsPromisedWithAPrefixOfTheImages) {
 
 INSTANTIATE_TEST_SUITE_P(
     Knob, FaultOpenFile,
-    ::testing::Values(OpenFailCase{"Pipe00_AtIdentification", "PIPE00:1",
+    ::testing::Values(OpenFailCase{"Pipe00_AtIdentification", DevicePipe::Out, 1,
                                    "\"1021\"; nothing written; button usable"},
-                      OpenFailCase{"Pipe00_OnlyAtTheSecondStage", "PIPE00:3",
+                      OpenFailCase{"Pipe00_OnlyAtTheSecondStage", DevicePipe::Out, 3,
                                    "first image whole with \"1030\", then \"1021\"; the run ends"},
-                      OpenFailCase{"Pipe01_Only", "PIPE01:1",
+                      OpenFailCase{"Pipe01_Only", DevicePipe::In, 1,
                                    "stop box \"This is Not KALDER !\"; exit 0"}),
     [](const ::testing::TestParamInfo<OpenFailCase>& info) {
       return std::string(info.param.name);

@@ -16,7 +16,7 @@ GROUPS = [
     ("FaultReply", "Device: reply missing, short or wrong"),
     ("FaultIdentification", "Device: gone during the identification wait, and back"),
     ("FaultLibrary", "Library"),
-    ("FaultOpenFile", "Library: open_file fails once (QUELVO_FAIL_OPEN)"),
+    ("FaultOpenFile", "Library: open_file fails once (the device refuses the open)"),
     ("FaultFiles", "Files in the current folder"),
     ("FaultLangIni", "Surroundings: lang.ini"),
     ("FaultLongFolder", "Surroundings: long current folder"),

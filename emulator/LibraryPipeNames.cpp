@@ -1,16 +1,16 @@
-// The parts of the pipe naming that the device library stand-in needs, with
-// no use of the C++ library (see CurrentDevicePipePath).
-#include <windows.h>
+#include "emulator/LibraryPipeNames.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "emulator/DevicePipeNames.h"
-
 namespace {
 constexpr const char* kOpenFileNames[kDevicePipeCount] = {nullptr, "PIPE00", "PIPE01"};
-constexpr DWORD kMaxDeviceName = 200;
 }  // namespace
+
+const char* CurrentDeviceNameInto(char* buffer, DWORD size) {
+  DWORD length = ::GetEnvironmentVariableA(kDeviceNameVariable, buffer, size);
+  return (length == 0 || length >= size) ? kDefaultDeviceName : buffer;
+}
 
 bool DevicePipeFromName(const char* pipeName, DevicePipe& pipe) {
   if (!pipeName) return false;
@@ -24,10 +24,9 @@ bool DevicePipeFromName(const char* pipeName, DevicePipe& pipe) {
 }
 
 bool CurrentDevicePipePath(DevicePipe pipe, char* path, size_t size) {
-  char name[kMaxDeviceName];
-  DWORD length = ::GetEnvironmentVariableA(kDeviceNameVariable, name, kMaxDeviceName);
-  const char* device = (length == 0 || length >= kMaxDeviceName) ? kDefaultDeviceName : name;
-  int written = std::snprintf(path, size, "%s%s%s", kPipePathPrefix, device,
+  char name[kMaxDeviceNameBytes];
+  int written = std::snprintf(path, size, "%s%s%s", kPipePathPrefix,
+                              CurrentDeviceNameInto(name, kMaxDeviceNameBytes),
                               kPipeSuffixes[static_cast<int>(pipe)]);
   return written > 0 && static_cast<size_t>(written) < size;
 }

@@ -1,0 +1,173 @@
+#include "emulator/EmulatorKnobs.h"
+
+#include <windows.h>
+
+#include <climits>
+#include <cstdlib>
+
+#include "emulator/DeviceEmulator.h"
+#include "emulator/EmulatorOptions.h"
+#include "emulator/LibraryPipeNames.h"
+
+namespace {
+constexpr int kDecimalBase = 10;
+constexpr int kBitsPerHexDigit = 4;
+constexpr char kNoReply[] = "none";
+constexpr char kPipeOpenSeparator = ':';
+
+DWORD AsDword(const KnobValue& value) { return static_cast<DWORD>(value.number); }
+}  // namespace
+
+// One line each; the order is the order of --help.
+const EmulatorKnob kEmulatorKnobs[] = {
+    {"name", nullptr, KnobArgument::Text, "NAME",
+     "device name (default: QUELVO_DEVICE, else\nQuelvoDevice)",
+     [](EmulatorOptions& o, const KnobValue& v) { o.config.name = v.text; }, nullptr},
+    {"reply", nullptr, KnobArgument::Reply, "HEX|none",
+     "the reply to \"!\", e.g. 54303132 (default\n\"TQUELVO-01\")",
+     [](EmulatorOptions& o, const KnobValue& v) { o.config.reply = v.bytes; },
+     [](RunningEmulator& e, const KnobValue& v) { e.device.SetReply(v.bytes); }},
+    {"no-reply", nullptr, KnobArgument::None, nullptr, "never answer \"!\" (as reply none)",
+     [](EmulatorOptions& o, const KnobValue&) { o.config.reply.clear(); },
+     [](RunningEmulator& e, const KnobValue&) { e.device.SetReply({}); }},
+    {"unplug", "absent", KnobArgument::None, nullptr,
+     "absent: open_dev and open_file fail, open\nhandles break",
+     [](EmulatorOptions& o, const KnobValue&) { o.config.present = false; },
+     [](RunningEmulator& e, const KnobValue&) { e.device.Unplug(); }},
+    {"attach", nullptr, KnobArgument::None, nullptr, "present (at start: the default)",
+     [](EmulatorOptions& o, const KnobValue&) {
+       o.config.present = true;
+       o.config.attachAfterMs = 0;
+     },
+     [](RunningEmulator& e, const KnobValue&) { e.device.Attach(); }},
+    {"attach-after", nullptr, KnobArgument::Dword, "MS", "start unplugged, attach after MS ms",
+     [](EmulatorOptions& o, const KnobValue& v) { o.config.attachAfterMs = AsDword(v); }, nullptr},
+    {"unplug-after", nullptr, KnobArgument::Count, "N",
+     "unplug once N more bytes have arrived on\nPIPE00 (0: never)",
+     [](EmulatorOptions& o, const KnobValue& v) { o.config.unplugAfterBytes = v.number; },
+     [](RunningEmulator& e, const KnobValue& v) { e.device.UnplugAfterBytes(v.number); }},
+    {"stall", nullptr, KnobArgument::None, nullptr, "stop reading PIPE00",
+     [](EmulatorOptions& o, const KnobValue&) { o.config.stalled = true; },
+     [](RunningEmulator& e, const KnobValue&) { e.device.Stall(); }},
+    {"resume", nullptr, KnobArgument::None, nullptr, "read PIPE00 again (at start: the default)",
+     [](EmulatorOptions& o, const KnobValue&) { o.config.stalled = false; },
+     [](RunningEmulator& e, const KnobValue&) { e.device.Resume(); }},
+    {"stall-after", nullptr, KnobArgument::Count, "N",
+     "stall once N more bytes have arrived on\nPIPE00 (0: never)",
+     [](EmulatorOptions& o, const KnobValue& v) { o.config.stallAfterBytes = v.number; },
+     [](RunningEmulator& e, const KnobValue& v) { e.device.StallAfterBytes(v.number); }},
+    {"read-delay", nullptr, KnobArgument::Dword, "MS", "wait MS ms before each read of PIPE00",
+     [](EmulatorOptions& o, const KnobValue& v) { o.config.readDelayMs = AsDword(v); },
+     [](RunningEmulator& e, const KnobValue& v) { e.device.SetReadDelay(AsDword(v)); }},
+    {"refuse-open", nullptr, KnobArgument::PipeOpen, "PIPE00:N",
+     "refuse the Nth open of PIPE00 or PIPE01 from\n"
+     "now (1: the next, 0: none): open_file\n"
+     "returns -1 for it",
+     [](EmulatorOptions& o, const KnobValue& v) {
+       o.config.RefusedOpen(v.pipe) = static_cast<unsigned>(v.number);
+     },
+     [](RunningEmulator& e, const KnobValue& v) {
+       e.device.RefuseOpen(v.pipe, static_cast<unsigned>(v.number));
+     }},
+    {"buffer", nullptr, KnobArgument::Dword, "N",
+     "PIPE00 buffer in bytes (default 1: each\n"
+     "write completes once the device has read\n"
+     "it, as on USB)",
+     [](EmulatorOptions& o, const KnobValue& v) { o.config.pipeBufferBytes = AsDword(v); },
+     nullptr},
+    {"large-buffer", nullptr, KnobArgument::None, nullptr,
+     "PIPE00 buffer of 4 MiB: writes complete at\nonce, for comparison",
+     [](EmulatorOptions& o, const KnobValue&) {
+       o.config.pipeBufferBytes = DeviceEmulatorConfig::kLargeBufferBytes;
+     },
+     nullptr},
+    {"small-buffer", nullptr, KnobArgument::Dword, "N",
+     "PIPE00 buffer in bytes when slow or stalled",
+     [](EmulatorOptions& o, const KnobValue& v) { o.config.smallPipeBufferBytes = AsDword(v); },
+     nullptr},
+    {"capture", nullptr, KnobArgument::Text, "PATH",
+     "host writes to PATH (raw), their sizes to\n"
+     "PATH.sizes (one per line), counters to\n"
+     "PATH.state (key=value lines)",
+     [](EmulatorOptions& o, const KnobValue& v) { o.capturePath = v.text; }, nullptr},
+    {"ready-event", nullptr, KnobArgument::Text, "NAME",
+     "set this named event once the pipes listen",
+     [](EmulatorOptions& o, const KnobValue& v) { o.readyEvent = v.text; }, nullptr},
+    {"stop-event", nullptr, KnobArgument::Text, "NAME", "stop when this named event is set",
+     [](EmulatorOptions& o, const KnobValue& v) { o.stopEvent = v.text; }, nullptr},
+    {"commands", nullptr, KnobArgument::None, nullptr,
+     "read commands from standard input; its end\nstops too",
+     [](EmulatorOptions& o, const KnobValue&) { o.commands = true; }, nullptr},
+    {"quit", nullptr, KnobArgument::None, nullptr, "stop", nullptr,
+     [](RunningEmulator& e, const KnobValue&) { e.quit = true; }},
+    {"help", nullptr, KnobArgument::None, nullptr, "print this text (also -h)",
+     [](EmulatorOptions& o, const KnobValue&) { o.help = true; }, nullptr},
+};
+const size_t kEmulatorKnobCount = sizeof kEmulatorKnobs / sizeof kEmulatorKnobs[0];
+
+namespace {
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + kDecimalBase;
+  if (c >= 'A' && c <= 'F') return c - 'A' + kDecimalBase;
+  return -1;
+}
+
+bool ParseNumber(const std::string& text, unsigned long long limit, unsigned long long& value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  value = std::strtoull(text.c_str(), &end, kDecimalBase);
+  return *end == '\0' && value <= limit;
+}
+
+bool ParsePipeOpen(const std::string& text, KnobValue& value) {
+  size_t separator = text.find(kPipeOpenSeparator);
+  if (separator == std::string::npos) return false;
+  std::string pipeName = text.substr(0, separator);
+  return DevicePipeFromName(pipeName.c_str(), value.pipe) &&
+         ParseNumber(text.substr(separator + 1), MAXDWORD, value.number);
+}
+}  // namespace
+
+bool ParseHexBytes(const std::string& text, std::vector<unsigned char>& bytes) {
+  if (text.size() % 2 != 0) return false;
+  bytes.clear();
+  for (size_t index = 0; index < text.size(); index += 2) {
+    int high = HexDigit(text[index]);
+    int low = HexDigit(text[index + 1]);
+    if (high < 0 || low < 0) return false;
+    bytes.push_back(static_cast<unsigned char>((high << kBitsPerHexDigit) | low));
+  }
+  return true;
+}
+
+bool ParseKnobArgument(KnobArgument argument, const std::string& text, KnobValue& value) {
+  switch (argument) {
+    case KnobArgument::None:
+      return true;
+    case KnobArgument::Count:
+      return ParseNumber(text, ULLONG_MAX, value.number);
+    case KnobArgument::Dword:
+      return ParseNumber(text, MAXDWORD, value.number);
+    case KnobArgument::Reply:
+      if (text == kNoReply) {
+        value.bytes.clear();
+        return true;
+      }
+      return ParseHexBytes(text, value.bytes) && !value.bytes.empty();
+    case KnobArgument::PipeOpen:
+      return ParsePipeOpen(text, value);
+    case KnobArgument::Text:
+      value.text = text;
+      return !text.empty();
+  }
+  return false;
+}
+
+const EmulatorKnob* FindEmulatorKnob(const std::string& word) {
+  for (size_t index = 0; index < kEmulatorKnobCount; ++index) {
+    const EmulatorKnob& knob = kEmulatorKnobs[index];
+    if (word == knob.word || (knob.alias && word == knob.alias)) return &knob;
+  }
+  return nullptr;
+}
