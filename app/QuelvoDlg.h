@@ -62,7 +62,7 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   // From the run's preparation until it has gone through every stage: losing
   // the device meanwhile ends the program (the watch's unplug rule).
   bool m_bUpdating = false;
-  // The run's stage found its file.
+  // Per stage, in stage order: its update file is there.
   bool m_bStageFile[kStageCount] = {};
   CGradientProgressCtrl m_ctrlProgress;
   // The run's update file paths, formed anew by each run.
