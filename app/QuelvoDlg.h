@@ -1,17 +1,18 @@
 #pragma once
 // The main dialog: device status, the update button and the progress of an
-// update. Its timer watches for the device; its update button runs the update.
-#include "device/TimerResolution.h"
+// update. Its timer runs the presence watch; its update button the update
+// run. Both work on the dialog's members below and reach its controls
+// through their host interfaces.
+#include "device/PresenceWatch.h"
 #include "framework/AfxString.h"
 #include "framework/Dialog.h"
-#include "framework/File.h"
 #include "framework/MessageMap.h"
 #include "progress/GradientProgressCtrl.h"
 #include "text/FixedText.h"
-#include "update/SenderView.h"
+#include "update/UpdateRun.h"
 #include "update/UpdateStages.h"
 
-class CQuelvoDlg : public CDialog, public SenderView {
+class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
  public:
   explicit CQuelvoDlg(CWnd* parent = nullptr);
   ~CQuelvoDlg() override;
@@ -40,41 +41,37 @@ class CQuelvoDlg : public CDialog, public SenderView {
   void OnUpdateButton();
   void OnCancelClicked();
 
-  void ResetProgress();
-  void StartDriverInstaller();
-
-  // The update run, in its order.
-  bool IdentifyDevice();
-  void PrepareStages();
-  enum class StageEnd { kSkipped, kSent, kEndRun };
-  StageEnd RunStage(int stage, CFile& file);
-  StageEnd SendStageImage(int stage);
-  void PumpUntilStageEnds(HANDLE sender);
-  void ShowMessage(const char* key);
-  // The two fatal failures end here, once their box is closed.
-  [[noreturn]] void ExitAfterFatalBox();
+  // What the update run and the presence watch ask of the dialog.
+  void ShowBox(const char* text, UINT type) override;
+  const char* MessageText(const char* key) override;
+  void ResetProgress() override;
+  void SetStageText(const char* text) override;
+  void SetStatusText(const char* text) override;
+  void UpdateControls() override;
+  void SetPresenceTimer(UINT periodMs) override;
+  void CloseDialog() override;
+  void ExitProgram() override;
+  void ExitAfterFatalBox() override;
 
   static const MessageEntry<CQuelvoDlg> kMessageMap[];
 
   HICON m_hIcon;
+  // Set by the watch's probes, read by the run before it opens the device.
   bool m_bDeviceReady = false;
+  // A probe found the device or started the driver installer, which thus
+  // starts at most once.
   bool m_bProbeDone = false;
+  // From the run's preparation until it has gone through every stage: losing
+  // the device meanwhile ends the program (the watch's unplug rule).
   bool m_bUpdating = false;
+  // Per stage, in stage order: its update file is there.
   bool m_bStageFile[kStageCount] = {};
   CGradientProgressCtrl m_ctrlProgress;
+  // The run's update file paths, formed anew by each run.
   CString m_strStagePath[kStageCount];
   FixedText m_szLangText;
 
-  // While the "library missing" box is open, ticks that arrive in its modal
-  // loop are let through without probing, so boxes never stack up.
-  bool m_bLibraryBoxOpen = false;
-  // An update run is under way: a click that the run's own message pump
-  // dispatches must not start a second one.
-  bool m_bRunActive = false;
-  // An image is on its way to the device; closing the dialog now waits for
-  // it (m_bCloseRequested) rather than leave the device with half an image.
-  bool m_bSending = false;
-  bool m_bCloseRequested = false;
-  // Held for the whole run, so that its polls one millisecond apart are.
-  TimerResolution m_timerResolution;
+  // Declared after the members they work on.
+  UpdateRun m_run;
+  PresenceWatch m_watch;
 };

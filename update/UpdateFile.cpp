@@ -1,5 +1,6 @@
 #include "update/UpdateFile.h"
 
+#include "framework/File.h"
 #include "text/FormatFixed.h"
 
 namespace {
@@ -12,15 +13,16 @@ bool NamesNothing(const char* path) {
 }
 }  // namespace
 
-HeaderCheck CheckUpdateHeader(CFile& file, const char* path, BYTE (&header)[kHeaderCheckSize]) {
+HeaderCheck CheckUpdateHeader(const char* path, BYTE (&header)[kHeaderCheckSize]) {
+  CFile file;
   if (!file.Open(path, CFile::modeRead | CFile::typeBinary | CFile::shareExclusive)) {
-    return NamesNothing(path) ? HeaderCheck::Absent : HeaderCheck::Unreadable;
+    return NamesNothing(path) ? HeaderCheck::kAbsent : HeaderCheck::kUnreadable;
   }
   UINT got = file.Read(header, kHeaderCheckSize);
   file.Close();
-  if (got < kHeaderCheckSize) return HeaderCheck::TooShort;
-  if (header[kMarkerOffset] != kImageMarker) return HeaderCheck::NotMarked;
-  return HeaderCheck::Readable;
+  if (got < kHeaderCheckSize) return HeaderCheck::kTooShort;
+  if (header[kMarkerOffset] != kImageMarker) return HeaderCheck::kNotMarked;
+  return HeaderCheck::kReadable;
 }
 
 bool SendFlagSet(const BYTE (&header)[kHeaderCheckSize]) { return header[kSendFlagOffset] != 0; }

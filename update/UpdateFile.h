@@ -3,7 +3,6 @@
 // header bytes mean anything to the updater: the marker and the send flag.
 // The first 20 bytes are the start command the device receives before the
 // payload; the rest of the header never leaves the host.
-#include "framework/File.h"
 #include "framework/UniqueResource.h"
 #include "text/FixedText.h"
 
@@ -17,16 +16,16 @@ constexpr DWORD kMarkerOffset = 0;
 constexpr DWORD kSendFlagOffset = 1;
 
 enum class HeaderCheck {
-  Absent,      // nothing of that name: the stage is skipped without a message
-  Unreadable,  // there, but it cannot be opened (held, a folder, no access)
-  TooShort,    // fewer than kHeaderCheckSize bytes could be read
-  NotMarked,   // byte 0 is not the marker
-  Readable,    // marker present; the send flag decides what follows
+  kAbsent,      // nothing of that name: the stage is skipped without a message
+  kUnreadable,  // there, but it cannot be opened (held, a folder, no access)
+  kTooShort,    // fewer than kHeaderCheckSize bytes could be read
+  kNotMarked,   // byte 0 is not the marker
+  kReadable,    // marker present; the send flag decides what follows
 };
 
-// Reads the first kHeaderCheckSize bytes of `path` through `file` (opened
-// read-only with no sharing, closed again) into `header`.
-HeaderCheck CheckUpdateHeader(CFile& file, const char* path, BYTE (&header)[kHeaderCheckSize]);
+// Reads the first kHeaderCheckSize bytes of `path` into `header`; the file is
+// opened read-only with no sharing and closed again.
+HeaderCheck CheckUpdateHeader(const char* path, BYTE (&header)[kHeaderCheckSize]);
 
 bool SendFlagSet(const BYTE (&header)[kHeaderCheckSize]);
 

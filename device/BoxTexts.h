@@ -1,0 +1,8 @@
+#pragma once
+// The message boxes' texts that are fixed in the program, not looked up in
+// lang.ini.
+constexpr char kLibraryUnloaded[] = "ZumelUSB.dll unloaded";
+// A stage failed, or the device went while an update was under way.
+constexpr char kDownloadFailed[] = "USB Download Fail !!! Try Again !";
+// The device did not answer the identification request with 'T'.
+constexpr char kNotOurDevice[] = "This is Not KALDER !";

@@ -1,0 +1,49 @@
+#pragma once
+// The presence watch, run by the dialog's timer: each tick probes whether
+// the device can be opened, shows the outcome on the status line and sets
+// the next tick. When the first probe finds no device it starts the driver
+// installer; when the device goes while an update is under way it ends the
+// program.
+#include <windows.h>
+
+#include "device/PresenceHost.h"
+
+// The dialog's state the watch works on; the dialog keeps it by name.
+struct PresenceFlags {
+  bool& deviceReady;  // the last probe opened the device
+  bool& probeDone;    // a probe found the device or started the installer
+  bool& updating;     // an update is under way: losing the device is fatal
+};
+
+class PresenceWatch {
+ public:
+  static constexpr UINT_PTR kTimerId = 1;
+  static constexpr UINT kFirstProbeDelayMs = 100;
+  static constexpr UINT kAttachedPeriodMs = 1000;
+  static constexpr UINT kDetachedPeriodMs = 800;
+
+  // Whether the dialog hands the tick on to the default handling afterwards.
+  enum class TickEnd { kPassOn, kHandled };
+
+  PresenceWatch(PresenceHost& host, const PresenceFlags& flags);
+  PresenceWatch(const PresenceWatch&) = delete;
+  PresenceWatch& operator=(const PresenceWatch&) = delete;
+
+  // Sets the first tick, soon after the dialog has opened.
+  void Start();
+  // One tick of a dialog timer; ticks of other timers are passed on.
+  TickEnd OnTimer(UINT_PTR id);
+
+ private:
+  void ShowLibraryUnloaded();
+  void OnDeviceFound();
+  // False when the device went during an update and the program ends.
+  bool OnDeviceMissing();
+  void StartDriverInstaller();
+
+  PresenceHost& m_host;
+  PresenceFlags m_flags;
+  // While the "library unloaded" box is open, ticks that arrive in its modal
+  // loop are let through without probing, so boxes never stack up.
+  bool m_bLibraryBoxOpen = false;
+};

@@ -1,0 +1,129 @@
+#include "tests/update/FakeDialog.h"
+
+#include <utility>
+
+namespace {
+const char kWindowClass[] = "QuelvoFakeDialog";
+constexpr UINT kRunPostedCalls = WM_APP;
+}  // namespace
+
+FakeDialog::FakeDialog() {
+  WNDCLASSA windowClass = {};
+  windowClass.lpfnWndProc = &FakeDialog::WindowProc;
+  windowClass.hInstance = ::GetModuleHandleA(nullptr);
+  windowClass.lpszClassName = kWindowClass;
+  // A second registration fails harmlessly: the class is already there.
+  ::RegisterClassA(&windowClass);
+  m_window = ::CreateWindowExA(0, kWindowClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                               windowClass.hInstance, nullptr);
+  ::SetWindowLongPtrA(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+FakeDialog::~FakeDialog() { ::DestroyWindow(m_window); }
+
+void FakeDialog::PostCall(std::function<void()> call) {
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_posted.push_back(std::move(call));
+  }
+  ::PostMessageA(m_window, kRunPostedCalls, 0, 0);
+}
+
+LRESULT CALLBACK FakeDialog::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kRunPostedCalls) {
+    auto* self = reinterpret_cast<FakeDialog*>(::GetWindowLongPtrA(window, GWLP_USERDATA));
+    if (self) self->RunPostedCalls();
+    return 0;
+  }
+  return ::DefWindowProcA(window, message, wParam, lParam);
+}
+
+void FakeDialog::RunPostedCalls() {
+  std::vector<std::function<void()>> calls;
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    calls.swap(m_posted);
+  }
+  for (const std::function<void()>& call : calls) call();
+}
+
+std::vector<ShownBox> FakeDialog::Boxes() const {
+  std::lock_guard<std::mutex> hold(m_lock);
+  return m_boxes;
+}
+
+std::vector<std::string> FakeDialog::StageTexts() const {
+  std::lock_guard<std::mutex> hold(m_lock);
+  return m_stageTexts;
+}
+
+std::vector<std::string> FakeDialog::StatusTexts() const {
+  std::lock_guard<std::mutex> hold(m_lock);
+  return m_statusTexts;
+}
+
+std::vector<UINT> FakeDialog::TimerPeriods() const {
+  std::lock_guard<std::mutex> hold(m_lock);
+  return m_timerPeriods;
+}
+
+int FakeDialog::CloseCount() const {
+  std::lock_guard<std::mutex> hold(m_lock);
+  return m_closes;
+}
+
+int FakeDialog::ExitCount() const {
+  std::lock_guard<std::mutex> hold(m_lock);
+  return m_exits;
+}
+
+void FakeDialog::DisableUpdateButton() {
+  if (onSenderStart) onSenderStart();
+}
+
+void FakeDialog::ShowProgress(int) {}
+
+void FakeDialog::ShowResult(const char*) {}
+
+void FakeDialog::SetStageText(const char* text) {
+  std::lock_guard<std::mutex> hold(m_lock);
+  m_stageTexts.push_back(text);
+}
+
+void FakeDialog::CloseDialog() {
+  std::lock_guard<std::mutex> hold(m_lock);
+  ++m_closes;
+}
+
+void FakeDialog::ExitProgram() {
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    ++m_exits;
+  }
+  if (onExit) onExit();
+}
+
+void FakeDialog::ExitAfterFatalBox() { ExitProgram(); }
+
+void FakeDialog::ShowBox(const char* text, UINT type) {
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_boxes.push_back({text, type});
+  }
+  if (onBox) onBox();
+}
+
+const char* FakeDialog::MessageText(const char* key) {
+  m_lookedUp = std::string("[") + key + "]";
+  return m_lookedUp.c_str();
+}
+
+void FakeDialog::SetPresenceTimer(UINT periodMs) {
+  std::lock_guard<std::mutex> hold(m_lock);
+  m_timerPeriods.push_back(periodMs);
+}
+
+void FakeDialog::SetStatusText(const char* text) {
+  std::lock_guard<std::mutex> hold(m_lock);
+  m_statusTexts.push_back(text);
+}

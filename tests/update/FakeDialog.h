@@ -1,0 +1,78 @@
+#pragma once
+// A stand-in for the main dialog as the update run and the presence watch
+// see it: it records what they show and ask for, and lets a test act at the
+// moments the real dialog's message loop would (while a box is open, while
+// the run pumps). Texts looked up by key come back as "[key]".
+#include <windows.h>
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "device/PresenceHost.h"
+#include "update/UpdateRunHost.h"
+
+struct ShownBox {
+  std::string text;
+  UINT type;
+};
+
+class FakeDialog : public UpdateRunHost, public PresenceHost {
+ public:
+  FakeDialog();
+  ~FakeDialog();
+  FakeDialog(const FakeDialog&) = delete;
+  FakeDialog& operator=(const FakeDialog&) = delete;
+
+  // Runs `call` on this thread once a message loop, such as the update
+  // run's pump, dispatches it. May be called from any thread.
+  void PostCall(std::function<void()> call);
+
+  // Run on the caller's thread while a box is shown, as a box's modal loop
+  // would dispatch a click or a tick.
+  std::function<void()> onBox;
+  // Run on the sender's thread as it starts, before its first write.
+  std::function<void()> onSenderStart;
+  // Run as the program would end.
+  std::function<void()> onExit;
+
+  std::vector<ShownBox> Boxes() const;
+  std::vector<std::string> StageTexts() const;
+  std::vector<std::string> StatusTexts() const;
+  std::vector<UINT> TimerPeriods() const;
+  int CloseCount() const;
+  int ExitCount() const;
+
+  // UpdateRunHost and its SenderView.
+  void DisableUpdateButton() override;
+  void ShowProgress(int position) override;
+  void ShowResult(const char* text) override;
+  void ResetProgress() override {}
+  void SetStageText(const char* text) override;
+  void CloseDialog() override;
+  void ExitProgram() override;
+  // Both hosts.
+  void ShowBox(const char* text, UINT type) override;
+  const char* MessageText(const char* key) override;
+  void SetPresenceTimer(UINT periodMs) override;
+  void UpdateControls() override {}
+  // PresenceHost.
+  void SetStatusText(const char* text) override;
+  void ExitAfterFatalBox() override;
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  void RunPostedCalls();
+
+  mutable std::mutex m_lock;
+  std::vector<ShownBox> m_boxes;
+  std::vector<std::string> m_stageTexts;
+  std::vector<std::string> m_statusTexts;
+  std::vector<UINT> m_timerPeriods;
+  int m_closes = 0;
+  int m_exits = 0;
+  std::string m_lookedUp;
+  std::vector<std::function<void()>> m_posted;
+  HWND m_window = nullptr;
+};

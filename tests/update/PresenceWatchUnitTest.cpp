@@ -1,0 +1,187 @@
+// The presence watch's own rules, with a stand-in dialog and an emulated
+// device in the test's process: what a tick shows and sets, the unplug rule
+// (a stop box and the end of the program only while updating), and a driver
+// installer that starts at most once, only while no probe found the device.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+// windows.h must come first.
+#include <tlhelp32.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "device/BoxTexts.h"
+#include "device/PresenceWatch.h"
+#include "tests/support/TestFiles.h"
+#include "tests/update/EmulatedSurroundings.h"
+#include "tests/update/FakeDialog.h"
+#include "text/LangKeys.h"
+
+namespace {
+constexpr char kInstaller[] = "Prossel.exe";
+constexpr char kInstallerLog[] = "Prossel.log";
+constexpr DWORD kInstallerEndMs = 10000;
+constexpr DWORD kPollMs = 20;
+
+std::string Keyed(const char* key) { return std::string("[") + key + "]"; }
+
+class WatchWithFakeDialog : public testing::Test {
+ protected:
+  WatchWithFakeDialog() : watch(dialog, {deviceReady, probeDone, updating}) {}
+
+  void SetUp() override { ASSERT_TRUE(surroundings.Start()); }
+
+  PresenceWatch::TickEnd Tick() { return watch.OnTimer(PresenceWatch::kTimerId); }
+
+  bool deviceReady = false;
+  bool probeDone = true;
+  bool updating = false;
+  EmulatedSurroundings surroundings;
+  FakeDialog dialog;
+  PresenceWatch watch;
+};
+
+struct TickCase {
+  const char* name;
+  bool present;
+  bool updating;
+  // What the tick shows and leaves.
+  const char* statusKey;
+  bool stopBoxAndExit;
+  std::vector<UINT> nextPeriods;
+  bool updatingAfter;
+};
+
+class PresenceTick : public WatchWithFakeDialog, public testing::WithParamInterface<TickCase> {};
+
+TEST_P(PresenceTick, ShowsTheDeviceAndEndsTheProgramOnlyWhenItGoesDuringAnUpdate) {
+  const TickCase& c = GetParam();
+  if (!c.present) surroundings.device().Unplug();
+  deviceReady = !c.present;
+  updating = c.updating;
+  bool updatingDuringBox = true;
+  dialog.onBox = [&] { updatingDuringBox = updating; };
+
+  const PresenceWatch::TickEnd end = Tick();
+  EXPECT_EQ(deviceReady, c.present);
+  EXPECT_EQ(dialog.StatusTexts(), std::vector<std::string>{Keyed(c.statusKey)});
+  EXPECT_EQ(dialog.TimerPeriods(), c.nextPeriods);
+  EXPECT_EQ(updating, c.updatingAfter);
+  if (c.stopBoxAndExit) {
+    ASSERT_EQ(dialog.Boxes().size(), 1u);
+    EXPECT_EQ(dialog.Boxes()[0].text, kDownloadFailed);
+    EXPECT_EQ(dialog.Boxes()[0].type, static_cast<UINT>(MB_ICONSTOP));
+    // Cleared before the box: ticks during the box do not show it again.
+    EXPECT_FALSE(updatingDuringBox);
+    EXPECT_EQ(dialog.ExitCount(), 1);
+    EXPECT_EQ(end, PresenceWatch::TickEnd::kHandled);
+  } else {
+    EXPECT_TRUE(dialog.Boxes().empty());
+    EXPECT_EQ(dialog.ExitCount(), 0);
+    EXPECT_EQ(end, PresenceWatch::TickEnd::kPassOn);
+  }
+}
+
+constexpr UINT kAttached = PresenceWatch::kAttachedPeriodMs;
+constexpr UINT kDetached = PresenceWatch::kDetachedPeriodMs;
+
+INSTANTIATE_TEST_SUITE_P(
+    Ticks, PresenceTick,
+    testing::Values(
+        TickCase{
+            "AttachedWhileIdle", true, false, lang::kDeviceAttached, false, {kAttached}, false},
+        TickCase{
+            "AttachedWhileUpdating", true, true, lang::kDeviceAttached, false, {kAttached}, true},
+        TickCase{
+            "DetachedWhileIdle", false, false, lang::kDeviceNotAttached, false, {kDetached}, false},
+        TickCase{"DetachedWhileUpdating", false, true, lang::kDeviceNotAttached, true, {}, false}),
+    [](const testing::TestParamInfo<TickCase>& info) { return std::string(info.param.name); });
+
+using PresenceWatchRules = WatchWithFakeDialog;
+
+TEST_F(PresenceWatchRules, ATickDuringTheStopBoxShowsNoSecondBox) {
+  surroundings.device().Unplug();
+  updating = true;
+  // Once only, so that a watch that breaks the rule still ends.
+  dialog.onBox = [&] {
+    if (dialog.Boxes().size() == 1) Tick();
+  };
+  Tick();
+  EXPECT_EQ(dialog.Boxes().size(), 1u);
+  EXPECT_EQ(dialog.ExitCount(), 1);
+}
+
+TEST_F(PresenceWatchRules, TicksOfAnotherTimerArePassedOnUnprobed) {
+  EXPECT_EQ(watch.OnTimer(PresenceWatch::kTimerId + 1), PresenceWatch::TickEnd::kPassOn);
+  EXPECT_TRUE(dialog.StatusTexts().empty());
+  EXPECT_FALSE(deviceReady);
+}
+
+// True once no installer started from `folder` runs any more.
+bool WaitUntilNoInstallerRunsFrom(const std::string& folder) {
+  const std::string prefix = folder + "\\";
+  auto running = [&] {
+    UniqueHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    PROCESSENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = ::Process32First(snapshot.get(), &entry); more;
+         more = ::Process32Next(snapshot.get(), &entry)) {
+      if (::lstrcmpiA(entry.szExeFile, kInstaller) != 0) continue;
+      UniqueHandle process(
+          ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID));
+      char image[MAX_PATH] = "";
+      DWORD size = MAX_PATH;
+      if (process && ::QueryFullProcessImageNameA(process.get(), 0, image, &size) &&
+          ::_strnicmp(image, prefix.c_str(), prefix.size()) == 0) {
+        return true;
+      }
+    }
+    return false;
+  };
+  for (DWORD waited = 0; waited < kInstallerEndMs; waited += kPollMs) {
+    if (!running()) return true;
+    ::Sleep(kPollMs);
+  }
+  return false;
+}
+
+size_t LogLines(const std::string& path) {
+  size_t lines = 0;
+  for (unsigned char c : ReadBytes(path)) lines += c == '\n';
+  return lines;
+}
+
+struct InstallerCase {
+  const char* name;
+  std::vector<bool> presentAtTicks;
+  size_t starts;
+};
+
+class DriverInstaller : public WatchWithFakeDialog,
+                        public testing::WithParamInterface<InstallerCase> {};
+
+TEST_P(DriverInstaller, StartsAtMostOnceAndOnlyBeforeTheDeviceWasFound) {
+  ASSERT_TRUE(CopyInto(BinPath(kInstaller), surroundings.Folder(), kInstaller));
+  probeDone = false;
+  for (bool present : GetParam().presentAtTicks) {
+    if (present) {
+      surroundings.device().Attach();
+    } else {
+      surroundings.device().Unplug();
+    }
+    Tick();
+  }
+  ASSERT_TRUE(WaitUntilNoInstallerRunsFrom(surroundings.Folder()));
+  EXPECT_EQ(LogLines(surroundings.Folder() + "\\" + kInstallerLog), GetParam().starts);
+  EXPECT_TRUE(probeDone);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Probes, DriverInstaller,
+    testing::Values(InstallerCase{"AbsentAtEveryTick", {false, false, false}, 1},
+                    InstallerCase{"FoundFirstThenGone", {true, false, false}, 0},
+                    InstallerCase{"AbsentFoundAbsent", {false, true, false}, 1}),
+    [](const testing::TestParamInfo<InstallerCase>& info) { return std::string(info.param.name); });
+}  // namespace

@@ -1,0 +1,181 @@
+// The update run's own rules, with a stand-in dialog and an emulated device
+// in the test's process: one run at a time, a close during a send deferred
+// to the end of the image, the timer given back before a fatal exit, and
+// what the presence watch learns from the run (m_bUpdating).
+#include <gtest/gtest.h>
+
+#include "device/BoxTexts.h"
+#include "device/PresenceWatch.h"
+#include "tests/update/EmulatedSurroundings.h"
+#include "tests/update/FakeDialog.h"
+#include "text/LangKeys.h"
+#include "update/UpdateRun.h"
+
+namespace {
+const Bytes kRequest = {'!'};
+// Each read of the device waits this long, so that a send lasts long
+// enough for a message posted at its start to be dispatched before its end.
+constexpr DWORD kSlowReadMs = 2;
+
+std::string Keyed(const char* key) { return std::string("[") + key + "]"; }
+
+class RunWithFakeDialog : public testing::Test {
+ protected:
+  RunWithFakeDialog() : run(dialog, {deviceReady, updating, stageFile, stagePath}) {}
+
+  void SetUp() override { ASSERT_TRUE(surroundings.Start()); }
+
+  bool deviceReady = true;
+  bool updating = false;
+  bool stageFile[kStageCount] = {};
+  CString stagePath[kStageCount];
+  EmulatedSurroundings surroundings;
+  FakeDialog dialog;
+  UpdateRun run;
+};
+
+using UpdateRunPhases = RunWithFakeDialog;
+
+TEST_F(UpdateRunPhases, AClickWhileABoxOfTheRunIsOpenStartsNothing) {
+  ASSERT_TRUE(surroundings.AddFile(kUpdateStages[0].fileName, Truncated(MakeImage(4, 5), 1027)));
+  dialog.onBox = [&] {
+    if (dialog.Boxes().size() == 1) run.Run();
+  };
+  run.Run();
+  ASSERT_EQ(dialog.Boxes().size(), 1u);
+  EXPECT_EQ(dialog.Boxes()[0].text, Keyed(lang::kUnreadableFile));
+  EXPECT_EQ(surroundings.device().Bytes(), kRequest);
+}
+
+TEST_F(UpdateRunPhases, AClickWhileAnImageIsSentStartsNothing) {
+  const Bytes firmware = MakeImage(40 * kChunkSize, 11);
+  ASSERT_TRUE(surroundings.AddFile(kUpdateStages[0].fileName, firmware));
+  surroundings.device().SetReadDelay(kSlowReadMs);
+  bool clicked = false;
+  dialog.onSenderStart = [&] {
+    dialog.PostCall([&] {
+      run.Run();
+      clicked = true;
+    });
+  };
+  run.Run();
+  // Nothing dispatches the click once the run is over.
+  EXPECT_TRUE(clicked);
+  EXPECT_EQ(surroundings.device().Bytes(), Concat({kRequest, OnTheWire(firmware)}));
+  EXPECT_TRUE(dialog.Boxes().empty());
+}
+
+TEST_F(UpdateRunPhases, ACloseWhileAnImageIsSentEndsTheDialogOnceTheImageIsWhole) {
+  const Bytes firmware = MakeImage(60 * kChunkSize, 12);
+  ASSERT_TRUE(surroundings.AddFile(kUpdateStages[0].fileName, firmware));
+  ASSERT_TRUE(surroundings.AddFile(kUpdateStages[1].fileName, MakeImage(kChunkSize, 13)));
+  surroundings.device().SetReadDelay(kSlowReadMs);
+  bool deferred = false;
+  int closesAtRequest = -1;
+  dialog.onSenderStart = [&] {
+    dialog.PostCall([&] {
+      deferred = run.DeferClose();
+      closesAtRequest = dialog.CloseCount();
+    });
+  };
+  run.Run();
+  EXPECT_TRUE(deferred);
+  EXPECT_EQ(closesAtRequest, 0);
+  EXPECT_EQ(dialog.CloseCount(), 1);
+  // The image in flight went out whole; the next stage never began.
+  EXPECT_EQ(surroundings.device().Bytes(), Concat({kRequest, OnTheWire(firmware)}));
+  EXPECT_EQ(dialog.StageTexts().back(), Keyed(kUpdateStages[0].statusKey));
+  EXPECT_TRUE(dialog.Boxes().empty());
+}
+
+TEST_F(UpdateRunPhases, ACloseWhileAStageFailsEndsTheDialogAfterTheFailureBox) {
+  ASSERT_TRUE(surroundings.AddFile(kUpdateStages[0].fileName, MakeImage(10 * kChunkSize, 14)));
+  // The device takes the request, the start command and one chunk, then
+  // nothing more: the stage fails once its transfer's time is up.
+  surroundings.device().StallAfterBytes(kRequest.size() + kStartCommandSize + kChunkSize);
+  dialog.onSenderStart = [&] { dialog.PostCall([&] { run.DeferClose(); }); };
+  int closesAtBox = -1;
+  dialog.onBox = [&] { closesAtBox = dialog.CloseCount(); };
+  run.Run();
+  ASSERT_EQ(dialog.Boxes().size(), 1u);
+  EXPECT_EQ(dialog.Boxes()[0].text, kDownloadFailed);
+  EXPECT_EQ(dialog.Boxes()[0].type, static_cast<UINT>(MB_ICONSTOP));
+  EXPECT_EQ(closesAtBox, 0);
+  EXPECT_EQ(dialog.CloseCount(), 1);
+}
+
+TEST_F(UpdateRunPhases, ACloseOutsideASendIsNotDeferred) {
+  EXPECT_FALSE(run.DeferClose());
+  ASSERT_TRUE(surroundings.AddFile(kUpdateStages[0].fileName, Marked(MakeImage(4, 5), 'X')));
+  bool deferredDuringBox = true;
+  dialog.onBox = [&] { deferredDuringBox = run.DeferClose(); };
+  run.Run();
+  ASSERT_EQ(dialog.Boxes().size(), 1u);
+  EXPECT_FALSE(deferredDuringBox);
+  // The dialog closes by itself then; the run does not close it again.
+  EXPECT_EQ(dialog.CloseCount(), 0);
+  EXPECT_FALSE(run.DeferClose());
+}
+
+TEST_F(UpdateRunPhases, AnUnidentifiedDeviceGivesTheTimerBackBeforeTheExit) {
+  surroundings.device().SetReply({});
+  ASSERT_TRUE(surroundings.AddFile(kUpdateStages[0].fileName, MakeImage(4, 5)));
+  bool heldDuringBox = false;
+  bool heldAtExit = true;
+  dialog.onBox = [&] { heldDuringBox = run.HoldsTimerResolution(); };
+  dialog.onExit = [&] { heldAtExit = run.HoldsTimerResolution(); };
+  run.Run();
+  ASSERT_EQ(dialog.Boxes().size(), 1u);
+  EXPECT_EQ(dialog.Boxes()[0].text, kNotOurDevice);
+  EXPECT_EQ(dialog.Boxes()[0].type, static_cast<UINT>(MB_ICONSTOP));
+  EXPECT_EQ(dialog.ExitCount(), 1);
+  EXPECT_TRUE(heldDuringBox);
+  EXPECT_FALSE(heldAtExit);
+  EXPECT_TRUE(dialog.StageTexts().empty());
+  EXPECT_EQ(surroundings.device().Bytes(), kRequest);
+}
+
+// What a run leaves for the presence watch: m_bUpdating stays set only when
+// the run ended before going through every stage, so that losing the device
+// afterwards still counts as a failed update.
+struct FlagCase {
+  const char* name;
+  bool deviceReady;
+  Bytes firmware;      // empty: no firmware file
+  const char* boxKey;  // nullptr: no box
+  bool updatingAfter;
+  size_t imagesSent;  // each restarts the presence timer at its attached pace
+};
+
+class UpdatingFlag : public RunWithFakeDialog, public testing::WithParamInterface<FlagCase> {};
+
+TEST_P(UpdatingFlag, IsClearedOnlyByARunThroughEveryStage) {
+  const FlagCase& c = GetParam();
+  deviceReady = c.deviceReady;
+  if (!c.firmware.empty()) {
+    ASSERT_TRUE(surroundings.AddFile(kUpdateStages[0].fileName, c.firmware));
+  }
+  run.Run();
+  const std::vector<ShownBox> boxes = dialog.Boxes();
+  if (c.boxKey) {
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, Keyed(c.boxKey));
+  } else {
+    EXPECT_TRUE(boxes.empty());
+  }
+  EXPECT_EQ(updating, c.updatingAfter);
+  EXPECT_EQ(dialog.TimerPeriods(),
+            std::vector<UINT>(c.imagesSent, PresenceWatch::kAttachedPeriodMs));
+  EXPECT_FALSE(run.HoldsTimerResolution());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, UpdatingFlag,
+    testing::Values(FlagCase{"DeviceNotReady", false, MakeImage(4, 5), lang::kDeviceNotReady, false,
+                             0},
+                    FlagCase{"EveryStageSkipped", true, {}, nullptr, false, 0},
+                    FlagCase{"FirmwareSent", true, MakeImage(4, 5), nullptr, false, 1},
+                    FlagCase{"EndedAtAShortFile", true, Truncated(MakeImage(4, 5), 1027),
+                             lang::kUnreadableFile, true, 0}),
+    [](const testing::TestParamInfo<FlagCase>& info) { return std::string(info.param.name); });
+}  // namespace

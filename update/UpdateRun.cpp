@@ -1,0 +1,235 @@
+#include "update/UpdateRun.h"
+
+#include "device/BoxTexts.h"
+#include "device/DeviceLibrary.h"
+#include "device/PipeTransfer.h"
+#include "device/PresenceWatch.h"
+#include "framework/WorkerThread.h"
+#include "text/FixedText.h"
+#include "text/LangKeys.h"
+#include "update/AckListener.h"
+#include "update/ImageSender.h"
+#include "update/SharedState.h"
+#include "update/UpdateFile.h"
+
+namespace {
+// The identification wait is a fixed amount of work on this thread, not a
+// clock: 800 x 900 x 900 passes, during which the device must have replied.
+constexpr DWORD kWaitOuterPasses = 800;
+constexpr DWORD kWaitMiddlePasses = 900;
+constexpr DWORD kWaitInnerPasses = 900;
+// A told listener ends within milliseconds; this bound only keeps a broken
+// one from hanging the dialog.
+constexpr DWORD kListenerStopLimitMs = 10000;
+constexpr DWORD kListenerExitCode = 1;
+
+// The counter is volatile: without it an optimising compiler deletes the
+// empty loop, the wait takes no time and every device looks silent.
+void CountIdentificationWait() {
+  for (volatile DWORD outer = 0; outer < kWaitOuterPasses; outer = outer + 1) {
+    for (volatile DWORD middle = 0; middle < kWaitMiddlePasses; middle = middle + 1) {
+      for (volatile DWORD inner = 0; inner < kWaitInnerPasses; inner = inner + 1) {
+      }
+    }
+  }
+}
+
+void StopListener(HANDLE listener) {
+  if (!listener) return;
+  RequestListenerStop();
+  if (::WaitForSingleObject(listener, kListenerStopLimitMs) != WAIT_OBJECT_0) {
+    // Last resort only: a listener that ignores its stop is cut off.
+    ::TerminateThread(listener, kListenerExitCode);
+    ::WaitForSingleObject(listener, INFINITE);
+  }
+}
+}  // namespace
+
+UpdateRun::UpdateRun(UpdateRunHost& host, const UpdateRunState& state)
+    : m_host(host), m_state(state) {}
+
+void UpdateRun::Run() {
+  if (m_phase != RunPhase::kIdle) return;
+  m_phase = RunPhase::kIdentifying;
+  m_timerResolution.Begin();
+  if (IdentifyDevice()) {
+    PrepareStages();
+    bool endedEarly = false;
+    for (int stage = 0; stage < kStageCount && !endedEarly; ++stage) {
+      // Cleared before every stage, the first too: a flag left set by the
+      // last image of a former run would end this stage's wait before its
+      // sender has begun, and two senders would share one image.
+      g_bStageDone = 0;
+      endedEarly = RunStage(stage) == StageEnd::kEndRun;
+    }
+    // A run that went through every stage is over, whether its last file was
+    // sent or skipped: losing the device afterwards is no failed update.
+    if (!endedEarly) m_state.updating = false;
+  }
+  m_timerResolution.End();
+  m_phase = RunPhase::kIdle;
+}
+
+bool UpdateRun::DeferClose() {
+  if (m_phase != RunPhase::kSending && m_phase != RunPhase::kClosing) return false;
+  m_phase = RunPhase::kClosing;
+  return true;
+}
+
+void UpdateRun::ExitAfterFatalBox() {
+  m_timerResolution.End();
+  m_host.ExitProgram();
+}
+
+bool UpdateRun::IdentifyDevice() {
+  UniqueHandle pipe = OpenPipeOut();
+  if (!pipe) return false;
+
+  // Each run identifies the device anew: a reply from an earlier run says
+  // nothing of the device attached now.
+  g_bDeviceAck = 0;
+  {
+    // The request's outcome is not examined; the reply tells.
+    char request = kIdentificationRequest;
+    PipeTransfer transfer;
+    transfer.BoundedTransfer(pipe.get(), TransferDirection::kWrite, &request, sizeof request,
+                             kIdentificationPollBudget);
+  }
+  pipe.reset();
+
+  ResetListenerStop();
+  UniqueHandle listener = AfxBeginThread(AckListenerThread, &m_host);
+  CountIdentificationWait();
+  // The flag is read only once the listener has ended.
+  StopListener(listener.get());
+  if (!g_bDeviceAck) {
+    m_host.ShowBox(kNotOurDevice, MB_ICONSTOP);
+    ExitAfterFatalBox();
+    return false;
+  }
+  return true;
+}
+
+UniqueHandle UpdateRun::OpenPipeOut() {
+  if (!m_state.deviceReady) {
+    ShowMessage(lang::kDeviceNotReady);
+    return UniqueHandle();
+  }
+  bool loaded = false;
+  UniqueHandle pipe(OpenPipeOnce(kPipeOut, loaded));
+  if (!loaded) {
+    ShowMessage(lang::kLibraryMissing);
+  } else if (!pipe) {
+    ShowMessage(lang::kDeviceNotReady);
+  }
+  return pipe;
+}
+
+void UpdateRun::PrepareStages() {
+  m_phase = RunPhase::kStaging;
+  FixedText folder;
+  DWORD length = ::GetCurrentDirectoryA(kFixedTextSize, folder);
+  if (length == 0 || length >= kFixedTextSize) folder[0] = '\0';
+  for (const UpdateStage& stage : kUpdateStages) {
+    FixedText path;
+    FormUpdateFilePath(folder, stage.fileName, path);
+    m_state.stagePath[stage.pathSlot] = path;
+  }
+  ClearStageLines();
+  m_host.UpdateControls();
+  m_state.updating = true;
+}
+
+void UpdateRun::ClearStageLines() {
+  m_host.ResetProgress();
+  m_host.SetStageText("");
+  m_host.ShowResult("");
+}
+
+UpdateRun::StageEnd UpdateRun::RunStage(int stage) {
+  const UpdateStage& table = kUpdateStages[stage];
+  BYTE header[kHeaderCheckSize];
+  m_state.stageFile[stage] = true;
+  const HeaderCheck check = CheckUpdateHeader(m_state.stagePath[table.pathSlot], header);
+  if (check == HeaderCheck::kAbsent) m_state.stageFile[stage] = false;
+  if (!m_state.stageFile[stage]) return StageEnd::kSkipped;
+  if (check == HeaderCheck::kTooShort || check == HeaderCheck::kUnreadable) {
+    ShowMessage(lang::kUnreadableFile);
+    return StageEnd::kEndRun;
+  }
+  if (check == HeaderCheck::kNotMarked) {
+    ShowMessage(lang::kNotUpdateFile);
+    return StageEnd::kEndRun;
+  }
+  if (stage > 0) ClearStageLines();
+  m_host.SetStageText(m_host.MessageText(table.statusKey));
+  if (!SendFlagSet(header)) return StageEnd::kSkipped;
+  return SendStageImage(stage);
+}
+
+UpdateRun::StageEnd UpdateRun::SendStageImage(int stage) {
+  // A pipe that did not open would leave the sender retrying for nothing.
+  UniqueHandle pipe = OpenPipeOut();
+  if (!pipe) return StageEnd::kEndRun;
+  UniqueHeapBlock image;
+  DWORD size = 0;
+  // Said, not left silent: the stage line would go on showing the file as
+  // being sent.
+  if (!LoadUpdateImage(m_state.stagePath[kUpdateStages[stage].pathSlot], image, size)) {
+    ShowMessage(lang::kUnreadableFile);
+    return StageEnd::kEndRun;
+  }
+  UniqueHandle sender = StartSender(image, size, pipe);
+  if (!sender) return StageEnd::kEndRun;
+  return AwaitSender(sender.get());
+}
+
+UniqueHandle UpdateRun::StartSender(UniqueHeapBlock& image, DWORD size, UniqueHandle& pipe) {
+  g_pImage = static_cast<BYTE*>(image.get());
+  g_nImageSize = size;
+  g_nImageSent = 0;
+  g_hPipeOut = pipe.get();
+  g_bStageFailed = 0;
+  m_host.SetPresenceTimer(PresenceWatch::kAttachedPeriodMs);
+  UniqueHandle sender = AfxBeginThread(ImageSendThread, static_cast<SenderView*>(&m_host));
+  if (!sender) {
+    g_pImage = nullptr;
+    g_hPipeOut = INVALID_HANDLE_VALUE;
+    return sender;
+  }
+  // The sender owns the image and the pipe from here on and frees both.
+  image.release();
+  pipe.release();
+  return sender;
+}
+
+UpdateRun::StageEnd UpdateRun::AwaitSender(HANDLE sender) {
+  m_phase = RunPhase::kSending;
+  PumpUntilStageEnds(sender);
+  const bool closeRequested = m_phase == RunPhase::kClosing;
+  m_phase = RunPhase::kStaging;
+
+  if (g_bStageFailed) m_host.ShowBox(kDownloadFailed, MB_ICONSTOP);
+  if (closeRequested) m_host.CloseDialog();
+  return (g_bStageFailed || closeRequested) ? StageEnd::kEndRun : StageEnd::kSent;
+}
+
+void UpdateRun::PumpUntilStageEnds(HANDLE sender) {
+  // The sender's calls on the dialog's controls complete only while this
+  // thread dispatches messages; so do painting and the presence watch.
+  // With nothing to dispatch it sleeps until a message arrives or the sender
+  // ends, instead of spinning a core the sender and the device need.
+  for (;;) {
+    if (::WaitForSingleObject(sender, 0) == WAIT_OBJECT_0) return;
+    MSG msg;
+    if (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageA(&msg);
+    } else {
+      ::MsgWaitForMultipleObjectsEx(1, &sender, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    }
+    if (g_bStageDone) return;
+  }
+}
+
+void UpdateRun::ShowMessage(const char* key) { m_host.ShowBox(m_host.MessageText(key), MB_OK); }

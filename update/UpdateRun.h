@@ -1,0 +1,72 @@
+#pragma once
+// The update run, started by the update button: identifies the device, then
+// runs the stages of update/UpdateStages.h in order. Each stage checks its
+// file's header and hands the image to the image sender, while this thread
+// goes on dispatching the dialog's messages. One run at a time; a close
+// during a send waits for the image in flight.
+#include <windows.h>
+
+#include "device/TimerResolution.h"
+#include "framework/AfxString.h"
+#include "framework/UniqueResource.h"
+#include "update/UpdateRunHost.h"
+#include "update/UpdateStages.h"
+
+// The identification request, written alone on "PIPE00"; the device answers
+// on "PIPE01" (update/AckListener.h).
+constexpr char kIdentificationRequest = '!';
+constexpr DWORD kIdentificationPollBudget = 1000;
+
+// The dialog's state the run works on; the dialog keeps it by name.
+struct UpdateRunState {
+  const bool& deviceReady;            // set by the presence watch
+  bool& updating;                     // read by the presence watch's unplug rule
+  bool (&stageFile)[kStageCount];     // the stage's file is there
+  CString (&stagePath)[kStageCount];  // indexed by UpdateStage::pathSlot
+};
+
+class UpdateRun {
+ public:
+  UpdateRun(UpdateRunHost& host, const UpdateRunState& state);
+  UpdateRun(const UpdateRun&) = delete;
+  UpdateRun& operator=(const UpdateRun&) = delete;
+
+  // The update button. A click while a run is under way, dispatched by the
+  // run's own message pump or by one of its boxes, starts nothing.
+  void Run();
+  // A close of the dialog (Cancel, Escape, the close box). True when an
+  // image is on its way: the run ends the dialog once the image has gone out
+  // or its stage failed, and the caller does not close now.
+  bool DeferClose();
+  // After a fatal box: gives the timer resolution back, which ExitProcess
+  // would not, then ends the program.
+  void ExitAfterFatalBox();
+
+  bool HoldsTimerResolution() const { return m_timerResolution.Held(); }
+
+ private:
+  // Where a run is. A click is taken only in kIdle; a close is deferred in
+  // kSending and kClosing.
+  enum class RunPhase { kIdle, kIdentifying, kStaging, kSending, kClosing };
+  enum class StageEnd { kSkipped, kSent, kEndRun };
+
+  bool IdentifyDevice();
+  // "PIPE00" of the device the watch found; empty once the reason it could
+  // not be opened has been shown.
+  UniqueHandle OpenPipeOut();
+  void PrepareStages();
+  void ClearStageLines();
+  StageEnd RunStage(int stage);
+  StageEnd SendStageImage(int stage);
+  // Hands the image and the pipe to a new sender, which frees both.
+  UniqueHandle StartSender(UniqueHeapBlock& image, DWORD size, UniqueHandle& pipe);
+  StageEnd AwaitSender(HANDLE sender);
+  void PumpUntilStageEnds(HANDLE sender);
+  void ShowMessage(const char* key);
+
+  UpdateRunHost& m_host;
+  UpdateRunState m_state;
+  RunPhase m_phase = RunPhase::kIdle;
+  // Held for the whole run, so that its polls one millisecond apart are.
+  TimerResolution m_timerResolution;
+};

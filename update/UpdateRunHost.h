@@ -1,0 +1,32 @@
+#pragma once
+// What the update run needs of the dialog that hosts it. Every call comes on
+// the dialog's thread. The image sender the run starts gets the same host as
+// its SenderView; the run clears the result line through ShowResult too.
+#include <windows.h>
+
+#include "update/SenderView.h"
+
+class UpdateRunHost : public SenderView {
+ public:
+  // A message box (MB_OK: exclamation icon); returns once it is closed, its
+  // modal loop dispatching the dialog's messages meanwhile.
+  virtual void ShowBox(const char* text, UINT type) = 0;
+  // The text of `key` in section "message" of lang.ini, valid until the
+  // next lookup.
+  virtual const char* MessageText(const char* key) = 0;
+  // The bar back at its lower end, with its look (app/ProgressLook.h).
+  virtual void ResetProgress() = 0;
+  virtual void SetStageText(const char* text) = 0;
+  // Moves the dialog's values to its controls.
+  virtual void UpdateControls() = 0;
+  // The next tick of the presence timer comes `periodMs` from now.
+  virtual void SetPresenceTimer(UINT periodMs) = 0;
+  // Ends the dialog as Cancel does.
+  virtual void CloseDialog() = 0;
+  // Ends the program at once; no destructor runs. Returns only in a test's
+  // stand-in host.
+  virtual void ExitProgram() = 0;
+
+ protected:
+  ~UpdateRunHost() = default;
+};
