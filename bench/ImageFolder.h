@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "tests/support/TempFolder.h"
+#include "harness/support/TempFolder.h"
 
 class ImageFolder {
  public:

@@ -3,8 +3,8 @@
 #include "bench/Clock.h"
 #include "bench/DeviceWatch.h"
 #include "emulator/DeviceEmulator.h"
-#include "tests/support/TestFiles.h"
-#include "tests/uidriver/Poll.h"
+#include "harness/support/TestFiles.h"
+#include "harness/uidriver/Poll.h"
 
 namespace {
 constexpr unsigned long long kRequestBytes = 1;

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "tests/uidriver/AppFolder.h"
-#include "tests/uidriver/AppProcess.h"
+#include "harness/uidriver/AppFolder.h"
+#include "harness/uidriver/AppProcess.h"
 
 class DeviceEmulator;
 

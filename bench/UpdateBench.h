@@ -7,7 +7,7 @@
 #include "bench/ResultTable.h"
 #include "bench/Samples.h"
 #include "emulator/DeviceEmulator.h"
-#include "tests/uidriver/AppFolder.h"
+#include "harness/uidriver/AppFolder.h"
 
 struct BenchOptions {
   int repetitions = 5;     // of every short measurement

@@ -1,6 +1,6 @@
 #include "tests/app/AppUnderTest.h"
 
-#include "tests/uidriver/UniqueName.h"
+#include "harness/uidriver/UniqueName.h"
 
 AppUnderTest::AppUnderTest(uidriver::CurrentFolder current) : m_folder(current) {
   m_folder.SetEnvironment(kDeviceVariable, uidriver::UniqueName("quelvo-app-test"));

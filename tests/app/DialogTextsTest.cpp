@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "harness/support/TestFiles.h"
 #include "tests/app/AppUnderTest.h"
-#include "tests/support/TestFiles.h"
 
 namespace {
 

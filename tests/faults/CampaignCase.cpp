@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <map>
 
+#include "harness/support/TestFiles.h"
 #include "tests/faults/CampaignRow.h"
 #include "tests/faults/ProcessGauge.h"
-#include "tests/support/TestFiles.h"
 
 const char* const kStageFiles[kCampaignStages] = {"firmware.qv9", "KALDER_IMG.qv9",
                                                   "KALDER_PCM.qv9", "fdata.qvx"};

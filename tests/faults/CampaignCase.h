@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "harness/uidriver/BoxIcon.h"
 #include "tests/faults/WireLayout.h"
-#include "tests/uidriver/BoxIcon.h"
 #include "tests/update/UpdateSession.h"
 
 constexpr char kLibraryUnloaded[] = "ZumelUSB.dll unloaded";

@@ -5,8 +5,8 @@
 
 #include <functional>
 
+#include "harness/support/TestFiles.h"
 #include "tests/faults/CampaignCase.h"
-#include "tests/support/TestFiles.h"
 
 namespace {
 using uidriver::BoxIcon;

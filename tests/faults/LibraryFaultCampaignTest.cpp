@@ -2,8 +2,8 @@
 // pipe at one moment, vanishing during a run.
 #include <gtest/gtest.h>
 
+#include "harness/support/TestFiles.h"
 #include "tests/faults/CampaignCase.h"
-#include "tests/support/TestFiles.h"
 
 namespace {
 using uidriver::BoxIcon;

@@ -6,9 +6,9 @@
 #include <random>
 #include <sstream>
 
+#include "harness/support/TestFiles.h"
 #include "tests/faults/CampaignCase.h"
 #include "tests/faults/LongFolder.h"
-#include "tests/support/TestFiles.h"
 
 namespace {
 using uidriver::BoxIcon;

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "framework/UniqueResource.h"
-#include "tests/support/TempFolder.h"
-#include "tests/support/TestFiles.h"
+#include "harness/support/TempFolder.h"
+#include "harness/support/TestFiles.h"
 #include "text/FixedText.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "framework/UniqueResource.h"
-#include "tests/uidriver/BoxIcon.h"
+#include "harness/uidriver/BoxIcon.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/TempFolder.h"
-#include "tests/support/TestFiles.h"
-#include "tests/uidriver/PngWriter.h"
+#include "harness/support/TempFolder.h"
+#include "harness/support/TestFiles.h"
+#include "harness/uidriver/PngWriter.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string>
 
-#include "tests/support/TestFiles.h"
+#include "harness/support/TestFiles.h"
 #include "tests/update/UpdateSession.h"
 
 namespace {

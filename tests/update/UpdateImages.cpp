@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "tests/support/TestFiles.h"
+#include "harness/support/TestFiles.h"
 
 namespace {
 constexpr unsigned char kNeverSent = 0xEE;

@@ -2,7 +2,7 @@
 // and an emulated device that records every byte the program writes.
 #include <gtest/gtest.h>
 
-#include "tests/support/TestFiles.h"
+#include "harness/support/TestFiles.h"
 #include "tests/update/UpdateSession.h"
 
 namespace {

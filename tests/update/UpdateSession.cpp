@@ -1,7 +1,7 @@
 #include "tests/update/UpdateSession.h"
 
-#include "tests/support/TestFiles.h"
-#include "tests/uidriver/Poll.h"
+#include "harness/support/TestFiles.h"
+#include "harness/uidriver/Poll.h"
 
 namespace {
 DeviceEmulatorConfig WithUniqueName(DeviceEmulatorConfig config) {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "emulator/DeviceEmulator.h"
-#include "tests/uidriver/AppFolder.h"
-#include "tests/uidriver/AppProcess.h"
+#include "harness/uidriver/AppFolder.h"
+#include "harness/uidriver/AppProcess.h"
 #include "tests/update/UpdateImages.h"
 
 // Control ids of the main dialog.

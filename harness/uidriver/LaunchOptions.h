@@ -3,7 +3,7 @@
 // current folder, with which variables added to our environment.
 #include <string>
 
-#include "tests/uidriver/EnvironmentBlock.h"
+#include "harness/uidriver/EnvironmentBlock.h"
 
 namespace uidriver {
 

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "tests/uidriver/PixelImage.h"
-#include "tests/uidriver/Poll.h"
+#include "harness/uidriver/PixelImage.h"
+#include "harness/uidriver/Poll.h"
 
 namespace uidriver {
 

@@ -1,8 +1,8 @@
-#include "tests/uidriver/DialogWindow.h"
+#include "harness/uidriver/DialogWindow.h"
 
 #include <vector>
 
-#include "tests/uidriver/WindowCapture.h"
+#include "harness/uidriver/WindowCapture.h"
 
 namespace uidriver {
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/uidriver/UniqueName.h"
+#include "harness/uidriver/UniqueName.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
-#include "tests/uidriver/MessageBoxWindow.h"
+#include "harness/uidriver/MessageBoxWindow.h"
 
-#include "tests/uidriver/WindowCapture.h"
+#include "harness/uidriver/WindowCapture.h"
 
 namespace uidriver {
 namespace {

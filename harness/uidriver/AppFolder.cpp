@@ -1,6 +1,6 @@
-#include "tests/uidriver/AppFolder.h"
+#include "harness/uidriver/AppFolder.h"
 
-#include "tests/support/TestFiles.h"
+#include "harness/support/TestFiles.h"
 
 namespace uidriver {
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "framework/UniqueResource.h"
-#include "tests/uidriver/DialogWindow.h"
-#include "tests/uidriver/LaunchOptions.h"
-#include "tests/uidriver/MessageBoxWindow.h"
-#include "tests/uidriver/Poll.h"
+#include "harness/uidriver/DialogWindow.h"
+#include "harness/uidriver/LaunchOptions.h"
+#include "harness/uidriver/MessageBoxWindow.h"
+#include "harness/uidriver/Poll.h"
 
 namespace uidriver {
 

@@ -1,4 +1,4 @@
-#include "tests/support/TempFolder.h"
+#include "harness/support/TempFolder.h"
 
 #include <windows.h>
 

@@ -1,8 +1,8 @@
-#include "tests/uidriver/AppProcess.h"
+#include "harness/uidriver/AppProcess.h"
 
 #include <vector>
 
-#include "tests/uidriver/EnvironmentBlock.h"
+#include "harness/uidriver/EnvironmentBlock.h"
 
 namespace uidriver {
 namespace {

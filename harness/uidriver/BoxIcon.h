@@ -4,7 +4,7 @@
 // is mostly yellow, the stop icon mostly red.
 #include <ostream>
 
-#include "tests/uidriver/PixelImage.h"
+#include "harness/uidriver/PixelImage.h"
 
 namespace uidriver {
 

@@ -1,4 +1,4 @@
-#include "tests/uidriver/BoxIcon.h"
+#include "harness/uidriver/BoxIcon.h"
 
 #include <cstddef>
 #include <cstdint>

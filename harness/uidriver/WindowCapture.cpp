@@ -1,9 +1,9 @@
-#include "tests/uidriver/WindowCapture.h"
+#include "harness/uidriver/WindowCapture.h"
 
 #include <cstring>
 
 #include "framework/UniqueResource.h"
-#include "tests/uidriver/PngWriter.h"
+#include "harness/uidriver/PngWriter.h"
 
 namespace uidriver {
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/uidriver/EnvironmentBlock.h"
+#include "harness/uidriver/EnvironmentBlock.h"
 
 #include <windows.h>
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "tests/uidriver/PixelImage.h"
+#include "harness/uidriver/PixelImage.h"
 
 namespace uidriver {
 

@@ -16,9 +16,9 @@
 #include <cstring>
 #include <string>
 
-#include "tests/support/TestFiles.h"
-#include "tests/uidriver/AppFolder.h"
-#include "tests/uidriver/AppProcess.h"
+#include "harness/support/TestFiles.h"
+#include "harness/uidriver/AppFolder.h"
+#include "harness/uidriver/AppProcess.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "tests/support/TempFolder.h"
-#include "tests/uidriver/LaunchOptions.h"
+#include "harness/support/TempFolder.h"
+#include "harness/uidriver/LaunchOptions.h"
 
 namespace uidriver {
 

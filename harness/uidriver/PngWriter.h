@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/uidriver/PixelImage.h"
+#include "harness/uidriver/PixelImage.h"
 
 namespace uidriver {
 

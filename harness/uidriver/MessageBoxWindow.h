@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "tests/uidriver/BoxIcon.h"
-#include "tests/uidriver/DialogWindow.h"
+#include "harness/uidriver/BoxIcon.h"
+#include "harness/uidriver/DialogWindow.h"
 
 namespace uidriver {
 

@@ -1,4 +1,4 @@
-#include "tests/support/TestFiles.h"
+#include "harness/support/TestFiles.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "tests/uidriver/PixelImage.h"
+#include "harness/uidriver/PixelImage.h"
 
 #include <cstddef>
 

@@ -1,4 +1,4 @@
-#include "tests/uidriver/PngWriter.h"
+#include "harness/uidriver/PngWriter.h"
 
 #include <windows.h>
 
