@@ -16,9 +16,13 @@
 #include <cstring>
 #include <string>
 
+#include "app/resource.h"
+#include "harness/session/LangTexts.h"
 #include "harness/support/TestFiles.h"
 #include "harness/uidriver/AppFolder.h"
 #include "harness/uidriver/AppProcess.h"
+#include "text/LangKeys.h"
+#include "update/UpdateStages.h"
 
 namespace {
 
@@ -26,20 +30,13 @@ using uidriver::AppProcess;
 using uidriver::DialogWindow;
 using uidriver::MessageBoxWindow;
 
-constexpr int kUpdateButtonId = 1000;
-constexpr int kStatusLineId = 1002;
-constexpr int kProgressId = 1003;
-constexpr int kStageLineId = 1004;
-constexpr int kResultLineId = 1005;
 // The first presence probe comes 100 ms after the dialog opens.
 constexpr DWORD kAttachTimeoutMs = 5000;
 constexpr DWORD kRunTimeoutMs = 120000;
 constexpr DWORD kWatchIntervalMs = 10;
 constexpr DWORD kExitTimeoutMs = 10000;
-constexpr DWORD kTextSize = 260;
 // The picture during the transfer is taken once the bar is this far along.
 constexpr int kMidTransferPosition = 40;
-constexpr char kLastStageKey[] = "1026";
 
 struct NamedControl {
   const char* name;
@@ -47,16 +44,10 @@ struct NamedControl {
 };
 
 constexpr NamedControl kControls[] = {
-    {"update button", kUpdateButtonId}, {"cancel button", IDCANCEL},
-    {"status line", kStatusLineId},     {"stage line", kStageLineId},
-    {"result line", kResultLineId},
+    {"update button", IDC_UPDATE_BUTTON}, {"cancel button", IDCANCEL},
+    {"status line", IDC_DEVICE_STATUS},   {"stage line", IDC_STAGE_TEXT},
+    {"result line", IDC_RESULT_TEXT},
 };
-
-std::string LangText(const char* key) {
-  char text[kTextSize] = "";
-  ::GetPrivateProfileStringA("message", key, "", text, kTextSize, BinPath("lang.ini").c_str());
-  return text;
-}
 
 void PrintTexts(const DialogWindow& dialog) {
   std::printf("caption: \"%s\"\n", dialog.Caption().value_or("<none>").c_str());
@@ -86,7 +77,7 @@ void SavePicture(const DialogWindow& dialog, const std::string& folder, const ch
 // The platform control's own position: what the bar shows, within 0..100.
 int ProgressPosition(const DialogWindow& dialog) {
   DWORD_PTR position = 0;
-  ::SendMessageTimeoutA(dialog.Control(kProgressId), PBM_GETPOS, 0, 0, SMTO_ABORTIFHUNG,
+  ::SendMessageTimeoutA(dialog.Control(IDC_PROGRESS), PBM_GETPOS, 0, 0, SMTO_ABORTIFHUNG,
                         uidriver::kSendTimeoutMs, &position);
   return static_cast<int>(position);
 }
@@ -94,18 +85,18 @@ int ProgressPosition(const DialogWindow& dialog) {
 // Presses the update button and follows the run until the last stage's
 // image has been sent, a message box appears, or the time is up.
 bool FollowUpdate(const AppProcess& app, const DialogWindow& dialog, const std::string& pictures) {
-  const std::string sent = LangText("1030");
-  const std::string lastStage = LangText(kLastStageKey);
+  const std::string sent = SampleText(lang::kImageSent);
+  const std::string lastStage = SampleText(kUpdateStages[kStageCount - 1].statusKey);
   const ULONGLONG started = ::GetTickCount64();
-  dialog.Click(kUpdateButtonId);
+  dialog.Click(IDC_UPDATE_BUTTON);
 
   std::string shownStage;
   int shownTenth = -1;
   bool midPictureTaken = false;
   while (::GetTickCount64() - started < kRunTimeoutMs) {
     if (!app.MessageBoxes().empty()) return false;
-    const std::string stage = dialog.ControlText(kStageLineId).value_or("");
-    const std::string result = dialog.ControlText(kResultLineId).value_or("");
+    const std::string stage = dialog.ControlText(IDC_STAGE_TEXT).value_or("");
+    const std::string result = dialog.ControlText(IDC_RESULT_TEXT).value_or("");
     const int position = ProgressPosition(dialog);
     if (stage != shownStage) {
       shownStage = stage;
@@ -167,8 +158,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the main dialog did not appear\n");
     return 1;
   }
-  const std::string attached = LangText("1024");
-  if (!uidriver::WaitUntil([&] { return dialog.ControlText(kStatusLineId) == attached; },
+  const std::string attached = SampleText(lang::kDeviceAttached);
+  if (!uidriver::WaitUntil([&] { return dialog.ControlText(IDC_DEVICE_STATUS) == attached; },
                            kAttachTimeoutMs)) {
     std::fprintf(stderr, "the device is not shown as attached\n");
   }

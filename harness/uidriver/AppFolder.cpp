@@ -39,7 +39,7 @@ bool AppFolder::AddFromBin(const std::string& name, Place place) {
 }
 
 bool AppFolder::WriteLangIni(const std::string& text) {
-  return WriteText(InProgramFolder(kLangIniName), text);
+  return WriteText(InProgramFolder(kLangFileName), text);
 }
 
 void AppFolder::SetEnvironment(const std::string& name, const std::string& value) {

@@ -6,14 +6,16 @@
 #include <memory>
 #include <string>
 
+#include "device/DeviceLibrary.h"
 #include "harness/support/TempFolder.h"
 #include "harness/uidriver/LaunchOptions.h"
+#include "text/LangText.h"
 
 namespace uidriver {
 
 constexpr char kProgramName[] = "Quelvo.exe";
-constexpr char kLangIniName[] = "lang.ini";
-constexpr char kDeviceLibraryName[] = "ZumelUSB.dll";
+// TODO(integrator): the program names its installer in app/QuelvoDlg.cpp's
+// anonymous namespace (kInstallerName); use that once a header holds it.
 constexpr char kInstallerName[] = "Prossel.exe";
 
 // The current folder of the started program.
@@ -44,7 +46,7 @@ class AppFolder {
   // Copies build/bin/<name> to place; false when build/bin has no such file.
   bool AddFromBin(const std::string& name, Place place);
   // The sample text table of build/bin, beside the program.
-  bool AddSampleLangIni() { return AddFromBin(kLangIniName, Place::kProgramFolder); }
+  bool AddSampleLangIni() { return AddFromBin(kLangFileName, Place::kProgramFolder); }
   // A text table of the test's own, beside the program.
   bool WriteLangIni(const std::string& text);
   bool AddDeviceLibrary(Place place = Place::kProgramFolder) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/resource.h"
 #include "framework/UniqueResource.h"
 #include "harness/uidriver/DialogWindow.h"
 #include "harness/uidriver/LaunchOptions.h"
@@ -17,7 +18,7 @@
 namespace uidriver {
 
 // The main dialog is the dialog with this control (the update button).
-constexpr int kMainDialogMarkerId = 1000;
+constexpr int kMainDialogMarkerId = IDC_UPDATE_BUTTON;
 constexpr DWORD kKilledExitCode = 0xDEAD;
 
 class AppProcess {
