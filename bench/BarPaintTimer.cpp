@@ -2,16 +2,11 @@
 
 #include <commctrl.h>
 
+#include "app/ProgressLook.h"
+#include "app/resource.h"
 #include "bench/Clock.h"
 
 namespace {
-constexpr int kProgressId = 1003;
-constexpr int kLower = 0;
-constexpr int kUpper = 100;
-// The dialog's colours.
-constexpr COLORREF kStart = RGB(0, 128, 128);
-constexpr COLORREF kEnd = RGB(0, 0, 128);
-constexpr COLORREF kText = RGB(0, 128, 0);
 constexpr int kHostMargin = 20;
 
 void PumpPending() {
@@ -35,7 +30,7 @@ bool BarPaintTimer::Create(SIZE clientSize) {
   // The dialog's bar has a border (WS_BORDER), as here.
   HWND control = ::CreateWindowExA(0, PROGRESS_CLASSA, "", WS_CHILD | WS_VISIBLE | WS_BORDER, 0, 0,
                                    clientSize.cx, clientSize.cy, m_host.m_hWnd,
-                                   reinterpret_cast<HMENU>(kProgressId), nullptr, nullptr);
+                                   reinterpret_cast<HMENU>(IDC_PROGRESS), nullptr, nullptr);
   if (!control) return false;
   RECT window, client;
   ::GetWindowRect(control, &window);
@@ -43,12 +38,13 @@ bool BarPaintTimer::Create(SIZE clientSize) {
   ::SetWindowPos(
       control, nullptr, 0, 0, clientSize.cx + (window.right - window.left) - client.right,
       clientSize.cy + (window.bottom - window.top) - client.bottom, SWP_NOMOVE | SWP_NOZORDER);
-  if (!m_bar.SubclassDlgItem(kProgressId, &m_host)) return false;
-  m_bar.SetRange(kLower, kUpper);
+  // The dialog's look.
+  if (!m_bar.SubclassDlgItem(IDC_PROGRESS, &m_host)) return false;
+  m_bar.SetRange(kProgressLower, kProgressUpper);
   m_bar.SetShowPercent(TRUE);
-  m_bar.SetStartColor(kStart);
-  m_bar.SetEndColor(kEnd);
-  m_bar.SetTextColor(kText);
+  m_bar.SetStartColor(kProgressStart);
+  m_bar.SetEndColor(kProgressEnd);
+  m_bar.SetTextColor(kProgressText);
   PumpPending();
   return true;
 }
@@ -56,7 +52,7 @@ bool BarPaintTimer::Create(SIZE clientSize) {
 Samples BarPaintTimer::Time(int count) {
   Samples samples;
   for (int i = 0; i < count; ++i) {
-    m_bar.SetPos(kLower + i % (kUpper - kLower + 1));
+    m_bar.SetPos(kProgressLower + i % (kProgressUpper - kProgressLower + 1));
     PumpPending();
     const double started = bench::NowSeconds();
     ::RedrawWindow(m_bar.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);

@@ -1,17 +1,19 @@
 #pragma once
-// A folder of update files for the program's current folder: each a valid
-// image header (marker, send flag set, start command) and a payload of
-// pseudo-random bytes, written once and used by every run of one kind.
+// A folder of update files for the program's current folder, made by the
+// harness's image maker and written once for every run of one kind, with the
+// bytes the device receives for them.
 #include <windows.h>
 
 #include <string>
 
-#include "tests/support/TempFolder.h"
+#include "harness/support/TempFolder.h"
 
 class ImageFolder {
  public:
-  // False when the file could not be written whole.
-  bool AddImage(const std::string& name, DWORD payloadBytes, unsigned seed);
+  // The file of one stage (0 to 3); false when it was not written whole.
+  bool AddImage(int stage, DWORD payloadBytes, unsigned seed);
+  // The demo folder's files, one per stage.
+  bool AddDemoImages();
 
   const std::string& Path() const { return m_folder.path(); }
   // What the device receives for all files: start commands and payloads.
@@ -19,6 +21,8 @@ class ImageFolder {
   unsigned long long PayloadBytes() const { return m_payloadBytes; }
 
  private:
+  void Count(unsigned long long payloadBytes);
+
   TempFolder m_folder;
   unsigned long long m_wireBytes = 0;
   unsigned long long m_payloadBytes = 0;

@@ -2,7 +2,7 @@
 
 #include "bench/Clock.h"
 #include "bench/HostCpu.h"
-#include "bench/ProcessGauge.h"
+#include "harness/session/ProcessGauge.h"
 
 void TransferObserver::Start() {
   m_stop = false;

@@ -2,15 +2,16 @@
 
 #include <cstdio>
 
+#include "app/resource.h"
 #include "bench/BarPaintTimer.h"
 #include "bench/Clock.h"
 #include "bench/ImageFolder.h"
 #include "bench/PresenceProbe.h"
-#include "bench/ProcessGauge.h"
-#include "bench/QuelvoRun.h"
 #include "bench/RawPipeWriter.h"
+#include "bench/TimedUpdate.h"
 #include "bench/TransferObserver.h"
 #include "bench/WaitCostWriter.h"
+#include "harness/session/ProcessGauge.h"
 #include "update/ImageSender.h"
 #include "update/UpdateFile.h"
 
@@ -25,19 +26,6 @@ constexpr DWORD kWaitCostBytes = 16 * kMiB;
 // there unless the program raises the timer's resolution.
 constexpr double kStockTimerTickSeconds = 0.0156;
 
-// The demo folder's four files, as scripts/make-demo-files.sh makes them.
-struct DemoFile {
-  const char* name;
-  DWORD payloadKiB;
-};
-constexpr DemoFile kDemoFiles[] = {
-    {"firmware.qv9", 384},
-    {"KALDER_IMG.qv9", 3072},
-    {"KALDER_PCM.qv9", 1536},
-    {"fdata.qvx", 640},
-};
-constexpr DWORD kBytesPerKiB = 1024;
-
 constexpr DWORD kIdleSettleMs = 1000;
 constexpr DWORD kIdleWindowMs = 10000;
 constexpr int kPaints = 200;
@@ -50,38 +38,48 @@ std::string MiB(double bytes) { return Fixed(bytes / bench::kBytesPerMiB, 1) + "
 }  // namespace
 
 UpdateBench::UpdateBench(const BenchOptions& options, ResultTable& table)
-    : m_options(options),
-      m_table(table),
-      m_config([] {
-        DeviceEmulatorConfig config;
-        config.name = UniqueDeviceName("bench");
-        return config;
-      }()),
-      m_device(m_config) {}
+    : m_options(options), m_table(table) {}
 
 bool UpdateBench::Prepare() {
-  if (!m_device.Start()) return false;
-  ::SetEnvironmentVariableA(kDeviceNameVariable, m_config.name.c_str());
-  m_program.SetEnvironment(kDeviceNameVariable, m_config.name);
-  if (!m_program.Ready() || !m_program.AddSampleLangIni() || !m_program.AddDeviceLibrary() ||
-      !m_program.AddInstaller()) {
-    return false;
-  }
+  if (!m_session.device.Start()) return false;
+  // The raw writers, children of this process, reach the device by its name.
+  ::SetEnvironmentVariableA(kDeviceNameVariable, m_session.config.name.c_str());
   if (!m_options.program.empty() &&
-      !::CopyFileA(m_options.program.c_str(), m_program.ProgramPath().c_str(), FALSE)) {
+      !::CopyFileA(m_options.program.c_str(), m_session.folder.ProgramPath().c_str(), FALSE)) {
     return false;
   }
   // The device's record of what it received grows to hold the largest image
   // now, so that no timed run pays for its growth.
-  if (RawPipeWriter(m_device).SendFromThisProcess(kBigImageBytes + kImageHeaderSize) <= 0)
+  if (RawPipeWriter(m_session.device).SendFromThisProcess(kBigImageBytes + kImageHeaderSize) <= 0)
     return false;
   // The first window after a fresh display is slow to appear; not measured.
-  QuelvoRun warmUp(m_program, m_program.ProgramFolder(), m_device);
-  return warmUp.Start();
+  const bool started = StartProgram(m_session.folder.ProgramFolder());
+  m_session.app.Kill();
+  return started;
+}
+
+bool UpdateBench::StartProgram(const std::string& folder) {
+  StartHow how;
+  how.startDevice = false;
+  how.currentFolder = folder;
+  return m_session.Start(how);
+}
+
+bool UpdateBench::RunUpdate(const ImageFolder& folder, UpdateMoments& moments) {
+  const bool timed =
+      StartProgram(folder.Path()) && TimeUpdate(m_session, folder.WireBytes(), moments);
+  m_session.app.Kill();
+  return timed;
+}
+
+SIZE UpdateBench::ProgressBarSize() const {
+  RECT client = {};
+  ::GetClientRect(m_session.dialog.Control(IDC_PROGRESS), &client);
+  return SIZE{client.right, client.bottom};
 }
 
 bool UpdateBench::RawLimit() {
-  RawPipeWriter writer(m_device);
+  RawPipeWriter writer(m_session.device);
   Samples rates, perWrite, inProcess;
   const double writes = kRawPayloadBytes / kChunkSize;
   for (int i = 0; i < m_options.repetitions; ++i) {
@@ -94,22 +92,23 @@ bool UpdateBench::RawLimit() {
   }
   m_rawBytesPerSecond = rates.Median();
   m_table.Add("1 raw limit",
-              "MiB/s, 2048-byte writes from another process, " + MiB(kRawPayloadBytes), rates,
-              1 / bench::kBytesPerMiB, 1);
+              "MiB/s, " + std::to_string(kChunkSize) + "-byte writes from another process, " +
+                  MiB(kRawPayloadBytes),
+              rates, 1 / bench::kBytesPerMiB, 1);
   m_table.Add("1 raw limit", "µs per write", perWrite, bench::kMicrosecondsPerSecond, 0);
   m_table.Add("1 raw limit", "for reference: MiB/s from a thread of the device's own process",
               inProcess, 1 / bench::kBytesPerMiB, 1);
   std::printf(
-      "1 raw limit: %.1f MiB/s (min %.1f, max %.1f), %.0f us per 2048-byte write (%.1f MiB/s "
+      "1 raw limit: %.1f MiB/s (min %.1f, max %.1f), %.0f us per %lu-byte write (%.1f MiB/s "
       "from the device's own process)\n",
       rates.Median() / bench::kBytesPerMiB, rates.Min() / bench::kBytesPerMiB,
       rates.Max() / bench::kBytesPerMiB, perWrite.Median() * bench::kMicrosecondsPerSecond,
-      inProcess.Median() / bench::kBytesPerMiB);
+      kChunkSize, inProcess.Median() / bench::kBytesPerMiB);
   return true;
 }
 
 double UpdateBench::PairedRawRate(DWORD payloadBytes) {
-  const double seconds = RawPipeWriter(m_device).SendFromChild(payloadBytes);
+  const double seconds = RawPipeWriter(m_session.device).SendFromChild(payloadBytes);
   return seconds > 0 ? payloadBytes / seconds : m_rawBytesPerSecond;
 }
 
@@ -118,15 +117,14 @@ bool UpdateBench::SenderThroughput() {
   Samples untilStart;
   for (DWORD sizeMiB : kImageMiB) {
     ImageFolder folder;
-    if (!folder.AddImage("firmware.qv9", sizeMiB * kMiB, sizeMiB)) return false;
+    if (!folder.AddImage(kFirstStage, sizeMiB * kMiB, sizeMiB)) return false;
     const int repetitions =
         sizeMiB * kMiB >= kBigImageBytes ? m_options.bigRepetitions : m_options.repetitions;
     Samples senderRates, senderRatios, wholeRates, wholeRatios;
     for (int i = 0; i < repetitions; ++i) {
       const double raw = PairedRawRate(sizeMiB * kMiB);
-      QuelvoRun run(m_program, folder.Path(), m_device);
       UpdateMoments moments;
-      if (!run.Start() || !run.Update(folder.WireBytes(), moments)) return false;
+      if (!RunUpdate(folder, moments)) return false;
       const double payload = static_cast<double>(folder.PayloadBytes());
       const double sender = payload / (moments.lastByte - moments.firstStart);
       const double whole = payload / (moments.lastByte - moments.click);
@@ -156,18 +154,14 @@ bool UpdateBench::SenderThroughput() {
 
 bool UpdateBench::WholeUpdate() {
   ImageFolder folder;
-  unsigned seed = 1;
-  for (const DemoFile& file : kDemoFiles) {
-    if (!folder.AddImage(file.name, file.payloadKiB * kBytesPerKiB, seed++)) return false;
-  }
+  if (!folder.AddDemoImages()) return false;
   const double wireBytes = static_cast<double>(folder.WireBytes());
   Samples walls, waits, raws, ratios, ratiosBesideWait;
   for (int i = 0; i < m_options.repetitions; ++i) {
     const double rawSeconds = wireBytes / PairedRawRate(static_cast<DWORD>(folder.PayloadBytes()));
     raws.Add(rawSeconds);
-    QuelvoRun run(m_program, folder.Path(), m_device);
     UpdateMoments moments;
-    if (!run.Start() || !run.Update(folder.WireBytes(), moments)) return false;
+    if (!RunUpdate(folder, moments)) return false;
     const double wall = moments.lastByte - moments.click;
     const double identification = moments.firstStart - moments.request;
     walls.Add(wall);
@@ -195,17 +189,17 @@ bool UpdateBench::WholeUpdate() {
 
 bool UpdateBench::DuringTransfer() {
   ImageFolder folder;
-  if (!folder.AddImage("firmware.qv9", kBigImageBytes, 64)) return false;
+  if (!folder.AddImage(kFirstStage, kBigImageBytes, 64)) return false;
   m_imageBytes = kBigImageBytes + kImageHeaderSize;
   Samples p50s, p99s, cores, hostCores;
   for (int i = 0; i < m_options.bigRepetitions; ++i) {
-    QuelvoRun run(m_program, folder.Path(), m_device);
-    if (!run.Start()) return false;
-    TransferObserver observer(run.Process(), run.Dialog());
+    if (!StartProgram(folder.Path())) return false;
+    TransferObserver observer(m_session.app.Handle(), m_session.dialog.Handle());
     observer.Start();
     UpdateMoments moments;
-    const bool updated = run.Update(folder.WireBytes(), moments);
+    const bool updated = TimeUpdate(m_session, folder.WireBytes(), moments);
     observer.Stop();
+    m_session.app.Kill();
     if (!updated) return false;
     const Samples latencies = observer.LatenciesBetween(moments.firstStart, moments.lastByte);
     p50s.Add(latencies.Percentile(Samples::kMedian));
@@ -242,16 +236,16 @@ bool UpdateBench::IdleDialog() {
   SIZE barSize;
   Samples idle;
   {
-    QuelvoRun run(m_program, m_program.ProgramFolder(), m_device);
-    if (!run.Start()) return false;
-    barSize = run.ProgressBarSize();
+    if (!StartProgram(m_session.folder.ProgramFolder())) return false;
+    barSize = ProgressBarSize();
     ::Sleep(kIdleSettleMs);
     // One window: the process times advance in 10 ms ticks.
-    ProcessGauge gauge(run.Process());
+    ProcessGauge gauge(m_session.app.Handle());
     const double before = gauge.CpuSeconds();
     const double started = bench::NowSeconds();
     ::Sleep(kIdleWindowMs);
     idle.Add((gauge.CpuSeconds() - before) / (bench::NowSeconds() - started));
+    m_session.app.Kill();
   }
   BarPaintTimer painter;
   if (!painter.Create(barSize)) return false;
@@ -296,7 +290,7 @@ bool UpdateBench::WaitingCost() {
   };
   const double mib = kWaitCostBytes / bench::kBytesPerMiB;
   std::string summary = "7 waiting cost, " + MiB(kWaitCostBytes) + ":";
-  WaitCostWriter writer(m_device);
+  WaitCostWriter writer(m_session.device);
   for (const Rule& rule : kRules) {
     Samples rates, pending, fullWaits, projected;
     for (int i = 0; i < m_options.repetitions; ++i) {

@@ -1,13 +1,18 @@
 #pragma once
 // The figures of the benchmark, in the order they are reported. Every run of
-// the program uses one emulated device in this process and one private copy
-// of Quelvo.exe; each figure prints its summary line and adds its rows.
+// the program is a start of one session's private copy of Quelvo.exe beside
+// the session's emulated device in this process; each figure prints its
+// summary line and adds its rows.
+#include <windows.h>
+
 #include <string>
 
 #include "bench/ResultTable.h"
 #include "bench/Samples.h"
-#include "emulator/DeviceEmulator.h"
-#include "tests/uidriver/AppFolder.h"
+#include "harness/session/UpdateSession.h"
+
+class ImageFolder;
+struct UpdateMoments;
 
 struct BenchOptions {
   int repetitions = 5;     // of every short measurement
@@ -36,12 +41,17 @@ class UpdateBench {
   // so that a ratio compares two figures taken under the same load of the
   // machine.
   double PairedRawRate(DWORD payloadBytes);
+  // Starts the program on `folder`: the dialog is up and says the device is
+  // attached. The program started before ends first.
+  bool StartProgram(const std::string& folder);
+  // Starts the program on `folder` and times one update of all its files.
+  bool RunUpdate(const ImageFolder& folder, UpdateMoments& moments);
+  // The client size of the dialog's progress bar.
+  SIZE ProgressBarSize() const;
 
   BenchOptions m_options;
   ResultTable& m_table;
-  DeviceEmulatorConfig m_config;
-  DeviceEmulator m_device;
-  uidriver::AppFolder m_program;
+  UpdateSession m_session;
   double m_rawBytesPerSecond = 0;
   // Figure 6, gathered during the runs of figure 4.
   Samples m_peakPrivate;

@@ -15,8 +15,8 @@ start_wine
 DEMO_DIR=$BUILD_DIR/demo
 FILES_DIR=$DEMO_DIR/files
 CAPTURE=$DEMO_DIR/capture.bin
+EXPECTED=$DEMO_DIR/expected.bin
 EMULATOR_PID=""
-STAGE_FILES=(firmware.qv9 KALDER_IMG.qv9 KALDER_PCM.qv9 fdata.qvx)
 
 windows_path() { local p=$1; echo "Z:${p//\//\\}"; }
 
@@ -43,29 +43,21 @@ start_emulator() {
   exit 1
 }
 
-# What the device must have received: the identification request, then per
-# file its start command (bytes 0..19) and its payload (from byte 1024 on).
+# DemoFiles.exe wrote beside the files what the device must receive for them.
 check_capture() {
-  local expected=$DEMO_DIR/expected.bin
-  {
-    printf '!'
-    for name in "${STAGE_FILES[@]}"; do
-      head -c 20 "$FILES_DIR/$name"
-      tail -c +1025 "$FILES_DIR/$name"
-    done
-  } >"$expected"
   sleep 0.2  # the emulator writes its capture out every 20 ms
-  if cmp -s "$expected" "$CAPTURE"; then
+  if cmp -s "$EXPECTED" "$CAPTURE"; then
     echo "The device received every file whole and in order ($(stat -c %s "$CAPTURE") bytes)."
   else
-    echo "The device did not receive the files as they are: see $CAPTURE and $expected." >&2
+    echo "The device did not receive the files as they are: see $CAPTURE and $EXPECTED." >&2
     return 1
   fi
 }
 
 rm -rf "$DEMO_DIR"
-mkdir -p "$DEMO_DIR"
-"$ROOT_DIR/scripts/make-demo-files.sh" "$FILES_DIR"
+mkdir -p "$FILES_DIR"
+"$WINE64" "$BUILD_DIR/bin/DemoFiles.exe" "$(windows_path "$FILES_DIR")" \
+  "$(windows_path "$EXPECTED")"
 start_emulator
 echo "Demo folder: $FILES_DIR"
 

@@ -14,6 +14,7 @@ using uidriver::DialogWindow;
 // Long enough for a wrongly opened second box to show up.
 constexpr DWORD kSecondBoxWaitMs = 1000;
 constexpr UINT kLowBitsCount = 16;
+constexpr UINT kAboutCommand = IDM_ABOUTBOX;
 
 enum class CloseWay { kOkButton, kEscape, kCloseBox };
 constexpr CloseWay kCloseWays[] = {CloseWay::kOkButton, CloseWay::kEscape, CloseWay::kCloseBox};

@@ -1,12 +1,13 @@
 #include "tests/app/AppUnderTest.h"
 
-#include "tests/uidriver/UniqueName.h"
+#include "emulator/DevicePipeNames.h"
+#include "harness/uidriver/UniqueName.h"
 
 AppUnderTest::AppUnderTest(uidriver::CurrentFolder current) : m_folder(current) {
-  m_folder.SetEnvironment(kDeviceVariable, uidriver::UniqueName("quelvo-app-test"));
+  m_folder.SetEnvironment(kDeviceNameVariable, uidriver::UniqueName("quelvo-app-test"));
 }
 
-bool AppUnderTest::HasDeviceLibrary() { return uidriver::BinHas(uidriver::kDeviceLibraryName); }
+bool AppUnderTest::HasDeviceLibrary() { return uidriver::BinHas(kDeviceLibraryName); }
 
 ::testing::AssertionResult AppUnderTest::Start() {
   if (!m_folder.Ready()) return ::testing::AssertionFailure() << "Quelvo.exe was not copied";

@@ -6,19 +6,10 @@
 
 #include <string>
 
-#include "tests/uidriver/AppFolder.h"
-#include "tests/uidriver/AppProcess.h"
-
-// Controls of the main dialog and the texts the program sets from lang.ini.
-constexpr int kUpdateButtonId = 1000;
-constexpr int kStatusLineId = 1002;
-constexpr char kAboutCaption[] = "About Download";
-constexpr char kBoxCaption[] = "Quelvo";
-constexpr char kLibraryUnloadedText[] = "ZumelUSB.dll unloaded";
-constexpr char kDeviceVariable[] = "QUELVO_DEVICE";
-
-// Opens the About box; the platform keeps the low four bits for itself.
-constexpr UINT kAboutCommand = 0x10;
+#include "app/resource.h"
+#include "harness/session/ProgramTexts.h"
+#include "harness/uidriver/AppFolder.h"
+#include "harness/uidriver/AppProcess.h"
 
 class AppUnderTest {
  public:

@@ -5,28 +5,37 @@
 
 #include <string>
 
+#include "harness/session/LangTexts.h"
+#include "harness/support/TestFiles.h"
 #include "tests/app/AppUnderTest.h"
-#include "tests/support/TestFiles.h"
+#include "text/LangKeys.h"
 
 namespace {
 
 using uidriver::CurrentFolder;
 
-const char kOwnTexts[] =
-    "[title]\n100=Title under test\n"
-    "[control]\n1001=Leave now\n1002=Send it all\n"
-    "[message]\n1025=Nothing attached here\n";
+// The dialog's four texts from lang.ini: caption, the two buttons and the
+// status line without a device.
+std::string DialogTextsIni(const char* caption, const char* cancel, const char* update,
+                           const char* status) {
+  return LangIniSection(lang::kSectionTitle, LangIniLine(lang::kWindowTitle, caption)) +
+         LangIniSection(lang::kSectionControl, LangIniLine(lang::kCancelCaption, cancel) +
+                                                   LangIniLine(lang::kUpdateCaption, update)) +
+         LangIniSection(lang::kSectionMessage, LangIniLine(lang::kDeviceNotAttached, status));
+}
+
+const std::string kOwnTexts =
+    DialogTextsIni("Title under test", "Leave now", "Send it all", "Nothing attached here");
 
 // Would win if the program looked in the current folder.
-const char kDecoyTexts[] =
-    "[title]\n100=Decoy title\n"
-    "[control]\n1001=Decoy cancel\n1002=Decoy update\n"
-    "[message]\n1025=Decoy status\n";
+const std::string kDecoyTexts =
+    DialogTextsIni("Decoy title", "Decoy cancel", "Decoy update", "Decoy status");
 
-const char kEmptyAndMissingKeys[] =
-    "[title]\n100=\n"
-    "[control]\n1001=\n"
-    "[other]\n1002=Wrong section\n1025=Wrong section\n";
+const std::string kEmptyAndMissingKeys =
+    LangIniSection(lang::kSectionTitle, LangIniLine(lang::kWindowTitle, "")) +
+    LangIniSection(lang::kSectionControl, LangIniLine(lang::kCancelCaption, "")) +
+    LangIniSection("other", LangIniLine(lang::kUpdateCaption, "Wrong section") +
+                                LangIniLine(lang::kDeviceNotAttached, "Wrong section"));
 
 struct TextsCase {
   const char* name;
@@ -40,15 +49,15 @@ struct TextsCase {
 };
 
 const TextsCase kTextsCases[] = {
-    {"OwnTexts", kOwnTexts, CurrentFolder::kProgramFolder, nullptr, "Title under test",
+    {"OwnTexts", kOwnTexts.c_str(), CurrentFolder::kProgramFolder, nullptr, "Title under test",
      "Send it all", "Leave now", "Nothing attached here"},
-    {"OwnTextsFromAnotherCurrentFolder", kOwnTexts, CurrentFolder::kSeparateFolder, kDecoyTexts,
-     "Title under test", "Send it all", "Leave now", "Nothing attached here"},
+    {"OwnTextsFromAnotherCurrentFolder", kOwnTexts.c_str(), CurrentFolder::kSeparateFolder,
+     kDecoyTexts.c_str(), "Title under test", "Send it all", "Leave now", "Nothing attached here"},
     {"NoLangIni", nullptr, CurrentFolder::kProgramFolder, nullptr, "", "", "", ""},
-    {"LangIniOnlyInCurrentFolder", nullptr, CurrentFolder::kSeparateFolder, kDecoyTexts, "", "", "",
-     ""},
-    {"EmptyValuesAndMissingKeys", kEmptyAndMissingKeys, CurrentFolder::kProgramFolder, nullptr, "",
+    {"LangIniOnlyInCurrentFolder", nullptr, CurrentFolder::kSeparateFolder, kDecoyTexts.c_str(), "",
      "", "", ""},
+    {"EmptyValuesAndMissingKeys", kEmptyAndMissingKeys.c_str(), CurrentFolder::kProgramFolder,
+     nullptr, "", "", "", ""},
 };
 
 // Names the case in test listings instead of dumping its bytes.
@@ -63,16 +72,16 @@ TEST_P(DialogTexts, ComeFromTheLangIniBesideTheProgram) {
     ASSERT_TRUE(app.Folder().WriteLangIni(c.besideProgram));
   }
   if (c.inCurrentFolder) {
-    ASSERT_TRUE(WriteText(app.Folder().InCurrentFolder(uidriver::kLangIniName), c.inCurrentFolder));
+    ASSERT_TRUE(WriteText(app.Folder().InCurrentFolder(kLangFileName), c.inCurrentFolder));
   }
   app.AddDeviceLibrary();
   ASSERT_TRUE(app.Start());
 
   const uidriver::DialogWindow& dialog = app.Dialog();
   EXPECT_EQ(dialog.Caption(), std::string(c.caption));
-  EXPECT_EQ(dialog.ControlText(kUpdateButtonId), std::string(c.updateButton));
+  EXPECT_EQ(dialog.ControlText(IDC_UPDATE_BUTTON), std::string(c.updateButton));
   EXPECT_EQ(dialog.ControlText(IDCANCEL), std::string(c.cancelButton));
-  EXPECT_EQ(dialog.ControlText(kStatusLineId), std::string(c.statusLine));
+  EXPECT_EQ(dialog.ControlText(IDC_DEVICE_STATUS), std::string(c.statusLine));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DialogTexts, ::testing::ValuesIn(kTextsCases),

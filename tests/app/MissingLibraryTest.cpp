@@ -20,22 +20,22 @@ TEST(MissingLibrary, OneBoxAtATimeAndAgainAfterOk) {
   MessageBoxWindow box = app.Process().WaitForMessageBox();
   ASSERT_TRUE(box);
   EXPECT_EQ(box.Caption(), std::string(kBoxCaption));
-  EXPECT_EQ(box.Text(), std::string(kLibraryUnloadedText));
+  EXPECT_EQ(box.Text(), std::string(kLibraryUnloaded));
   EXPECT_EQ(box.Icon(), BoxIcon::kExclamation);
-  const auto status = app.Dialog().ControlText(kStatusLineId);
+  const auto status = app.Dialog().ControlText(IDC_DEVICE_STATUS);
 
   EXPECT_FALSE(
       uidriver::WaitUntil([&] { return app.Process().MessageBoxes().size() != 1 || !box.Exists(); },
                           kHeldProbesObservationMs))
       << "boxes open: " << app.Process().MessageBoxes().size();
-  EXPECT_EQ(app.Dialog().ControlText(kStatusLineId), status);
+  EXPECT_EQ(app.Dialog().ControlText(IDC_DEVICE_STATUS), status);
 
   ASSERT_TRUE(box.PressOk());
   ASSERT_TRUE(box.WaitUntilClosed());
   MessageBoxWindow next = app.Process().WaitForMessageBox();
   ASSERT_TRUE(next);
   EXPECT_NE(next.Handle(), box.Handle());
-  EXPECT_EQ(next.Text(), std::string(kLibraryUnloadedText));
+  EXPECT_EQ(next.Text(), std::string(kLibraryUnloaded));
   EXPECT_EQ(app.Process().MessageBoxes().size(), 1u);
 }
 

@@ -9,18 +9,18 @@
 #include "device/TransferCounters.h"
 #include "tests/device/CountingCalls.h"
 #include "tests/device/TestPipe.h"
+#include "update/ImageSender.h"
 
 namespace {
 constexpr DWORD kBudget = 3;
-constexpr DWORD kUnbuffered = 0;   // writes wait for the peer to read
-constexpr DWORD kBuffered = 4096;  // room for a whole chunk, or a reply waiting
-constexpr DWORD kChunkLength = 2048;
+constexpr DWORD kUnbuffered = 0;             // writes wait for the peer to read
+constexpr DWORD kBuffered = 2 * kChunkSize;  // room for a whole chunk, or a reply waiting
 constexpr DWORD kReplyLength = 10;
 const std::string kReply = "T123456789";
 
 std::string Chunk() {
-  std::string chunk(kChunkLength, '\0');
-  for (DWORD i = 0; i < kChunkLength; ++i) chunk[i] = static_cast<char>(i * 7);
+  std::string chunk(kChunkSize, '\0');
+  for (DWORD i = 0; i < kChunkSize; ++i) chunk[i] = static_cast<char>(i * 7);
   return chunk;
 }
 
@@ -227,7 +227,7 @@ TEST(PipeTransfer, AWriteTakenWhileAPollWaitsIsFoundByThatPoll) {
   transfer_counters::Reset();
 
   PipeTransfer transfer(calls);
-  EXPECT_EQ(transfer.BoundedTransfer(pipe.client(), kWrite, &chunk[0], kChunkLength, kBudget),
+  EXPECT_EQ(transfer.BoundedTransfer(pipe.client(), kWrite, &chunk[0], kChunkSize, kBudget),
             kCompleted);
 
   EXPECT_EQ(taken, chunk);
@@ -256,7 +256,7 @@ TEST(PipeTransfer, AWriteNeverTakenCostsTwoBudgetsEachBoundedInTime) {
   transfer_counters::Reset();
 
   PipeTransfer transfer(calls);
-  EXPECT_EQ(transfer.BoundedTransfer(pipe.client(), kWrite, &chunk[0], kChunkLength, kTimedBudget),
+  EXPECT_EQ(transfer.BoundedTransfer(pipe.client(), kWrite, &chunk[0], kChunkSize, kTimedBudget),
             kNotCompleted);
 
   EXPECT_EQ(calls.issues, 2);
@@ -274,7 +274,7 @@ TEST(PipeTransfer, RealCallsCarryAChunkAndAReply) {
   ASSERT_TRUE(pipe.open());
   PipeTransfer transfer;
   std::string chunk = Chunk();
-  EXPECT_EQ(transfer.BoundedTransfer(pipe.client(), kWrite, &chunk[0], kChunkLength, kBudget),
+  EXPECT_EQ(transfer.BoundedTransfer(pipe.client(), kWrite, &chunk[0], kChunkSize, kBudget),
             kCompleted);
   EXPECT_EQ(pipe.PeerReadAvailable(), chunk);
 

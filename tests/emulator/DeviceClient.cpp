@@ -1,6 +1,6 @@
 #include "tests/emulator/DeviceClient.h"
 
-#include "tests/support/TestFiles.h"
+#include "harness/support/TestFiles.h"
 
 namespace {
 using OpenDevFn = HANDLE(__cdecl*)();

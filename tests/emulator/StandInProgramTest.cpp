@@ -8,9 +8,9 @@
 #include <string>
 
 #include "emulator/DeviceEmulator.h"
+#include "harness/support/TempFolder.h"
+#include "harness/support/TestFiles.h"
 #include "tests/emulator/DeviceClient.h"
-#include "tests/support/TempFolder.h"
-#include "tests/support/TestFiles.h"
 
 namespace {
 constexpr DWORD kWaitMs = 10000;

@@ -1,8 +1,8 @@
 // The device library stand-in as the program binds it: by file name at run
 // time, two plain exports, handles that outlive the library.
 #include "emulator/LibraryPipeNames.h"
+#include "harness/support/TestFiles.h"
 #include "tests/emulator/EmulatedDeviceTest.h"
-#include "tests/support/TestFiles.h"
 
 namespace {
 constexpr size_t kChunk = 2048;

@@ -3,13 +3,9 @@
 #include <algorithm>
 #include <map>
 
+#include "harness/session/ProcessGauge.h"
+#include "harness/support/TestFiles.h"
 #include "tests/faults/CampaignRow.h"
-#include "tests/faults/ProcessGauge.h"
-#include "tests/support/TestFiles.h"
-
-const char* const kStageFiles[kCampaignStages] = {"firmware.qv9", "KALDER_IMG.qv9",
-                                                  "KALDER_PCM.qv9", "fdata.qvx"};
-const char* const kStageKeys[kCampaignStages] = {"1027", "1033", "1028", "1026"};
 
 namespace {
 constexpr DWORD kWatchIntervalMs = 20;
@@ -18,11 +14,7 @@ constexpr DWORD kCaptureSettleMs = 2000;
 constexpr DWORD kExitWaitMs = 10000;
 constexpr DWORD kCloseBoundMs = 15000;
 constexpr DWORD kThreadsBackMs = 5000;
-constexpr DWORD kAttachWaitMs = 15000;
 constexpr DWORD kProbeSettleMs = 100;
-constexpr size_t kTextSize = 260;
-constexpr char kSentKey[] = "1030";
-constexpr char kAttachedKey[] = "1024";
 
 // The icon is read off the screen, where a box of a test running beside this
 // one may cover it for a moment: the box is raised first, and the reading
@@ -52,6 +44,8 @@ std::string Summary(const std::vector<SeenBox>& boxes) {
   }
   return all.empty() ? "none" : all;
 }
+
+DWORD ThreadsOf(const uidriver::AppProcess& app) { return ProcessGauge(app.Handle()).Threads(); }
 }  // namespace
 
 CampaignCase::CampaignCase(const DeviceEmulatorConfig& config) : session(config) {}
@@ -80,45 +74,18 @@ DeviceEmulatorConfig CampaignCase::RealDevice() {
 }
 
 void CampaignCase::AddStageFile(int stage, const Bytes& file, bool sent) {
-  session.AddFile(kStageFiles[stage], file);
+  session.AddStageFile(stage, file);
   if (sent) layout.AddImage(stage, file);
 }
 
-std::string CampaignCase::LangText(const char* key) const {
-  char text[kTextSize] = "";
-  ::GetPrivateProfileStringA("message", key, "", text, kTextSize,
-                             session.folder.InProgramFolder(uidriver::kLangIniName).c_str());
-  return text;
-}
-
 ::testing::AssertionResult CampaignCase::Start(const StartHow& how) {
-  m_sentText = LangText(kSentKey);
-  for (int stage = 0; stage < kCampaignStages; ++stage) {
-    m_stageTexts[stage] = LangText(kStageKeys[stage]);
+  m_sentText = LangText(lang::kImageSent);
+  for (int stage = 0; stage < kStageCount; ++stage) {
+    m_stageTexts[stage] = LangText(kUpdateStages[stage].statusKey);
   }
-  if (how.startDevice && !session.device.Start()) {
-    return ::testing::AssertionFailure() << "the emulated device did not start";
-  }
-  uidriver::LaunchOptions options = session.folder.Launch();
-  if (!how.currentFolder.empty()) options.currentFolder = how.currentFolder;
-  if (!session.folder.Ready() || !session.app.Start(options)) {
-    return ::testing::AssertionFailure()
-           << "the program did not start, error " << session.app.StartError();
-  }
-  session.dialog = session.app.WaitForMainDialog();
-  if (!session.dialog) return ::testing::AssertionFailure() << "no main dialog";
-  if (how.waitAttached &&
-      !session.WaitForText(kStatusLine, LangText(kAttachedKey), kAttachWaitMs)) {
-    return ::testing::AssertionFailure() << "the device never showed as attached";
-  }
-  // With an empty status text the line tells nothing: the device must have
-  // been probed before the case goes on.
-  if (how.waitAttached &&
-      !session.device.WaitForOpenCount(DevicePipe::Presence, 1, kAttachWaitMs)) {
-    return ::testing::AssertionFailure() << "the device was never probed";
-  }
+  if (!session.Start(how)) return ::testing::AssertionFailure() << session.FailedStep();
   ::Sleep(kProbeSettleMs);
-  m_threadBaseline = ThreadCountOf(session.app.Id());
+  m_threadBaseline = ThreadsOf(session.app);
   StartClock();
   return ::testing::AssertionSuccess();
 }
@@ -127,7 +94,7 @@ void CampaignCase::StartClock() { m_clockStart = ::GetTickCount64(); }
 
 void CampaignCase::ClickUpdate() {
   StartClock();
-  session.dialog.Click(kUpdateButton);
+  session.ClickUpdate();
 }
 
 DWORD CampaignCase::ElapsedMs() const {
@@ -193,9 +160,9 @@ void CampaignCase::SampleLines() {
   if (m_sentText.empty() || !session.app.IsRunning()) return;
   // The stage line is read on both sides of the result line: the pair counts
   // only if the stage did not change in between.
-  std::optional<std::string> stageBefore = session.dialog.ControlText(kStageLine);
-  std::optional<std::string> result = session.dialog.ControlText(kResultLine);
-  std::optional<std::string> stageAfter = session.dialog.ControlText(kStageLine);
+  std::optional<std::string> stageBefore = session.dialog.ControlText(IDC_STAGE_TEXT);
+  std::optional<std::string> result = session.dialog.ControlText(IDC_RESULT_TEXT);
+  std::optional<std::string> stageAfter = session.dialog.ControlText(IDC_STAGE_TEXT);
   if (!stageBefore || !result || stageBefore != stageAfter || *result != m_sentText) return;
   const int stage = StageOfText(*stageBefore);
   if (stage < 0) {
@@ -207,7 +174,7 @@ void CampaignCase::SampleLines() {
 
 int CampaignCase::StageOfText(const std::string& text) const {
   int found = -1;
-  for (int stage = 0; stage < kCampaignStages; ++stage) {
+  for (int stage = 0; stage < kStageCount; ++stage) {
     if (m_stageTexts[stage] != text) continue;
     if (found >= 0) return -1;  // two stages share the text: cannot tell
     found = stage;
@@ -231,12 +198,12 @@ bool CampaignCase::BoxOpen(const std::string& text) const {
 }
 
 bool CampaignCase::RunOver(size_t bytes) const {
-  return Received(bytes) && ThreadCountOf(session.app.Id()) <= m_threadBaseline;
+  return Received(bytes) && ThreadsOf(session.app) <= m_threadBaseline;
 }
 
 bool CampaignCase::ResultShows(const char* key) const {
   const std::string text = LangText(key);
-  return session.dialog.ControlText(kResultLine) == text;
+  return session.dialog.ControlText(IDC_RESULT_TEXT) == text;
 }
 
 void CampaignCase::ExpectBoxes(const std::vector<BoxRule>& rules, bool ignoreLibraryBoxes) {
@@ -278,7 +245,7 @@ void CampaignCase::ExpectRunning() {
 }
 
 void CampaignCase::ExpectUpdateButtonEnabled(bool enabled) {
-  EXPECT_EQ(session.dialog.IsControlEnabled(kUpdateButton), std::optional<bool>(enabled));
+  EXPECT_EQ(session.dialog.IsControlEnabled(IDC_UPDATE_BUTTON), std::optional<bool>(enabled));
   Note(enabled ? "button usable" : "button disabled");
 }
 
@@ -323,7 +290,7 @@ void CampaignCase::CheckThreadsBack() {
   DWORD now = 0;
   const bool back = uidriver::WaitUntil(
       [&] {
-        now = ThreadCountOf(session.app.Id());
+        now = ThreadsOf(session.app);
         return now <= m_threadBaseline;
       },
       kThreadsBackMs);

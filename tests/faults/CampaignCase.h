@@ -15,13 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "app/resource.h"
+#include "harness/session/ProgramTexts.h"
+#include "harness/session/UpdateImages.h"
+#include "harness/session/UpdateSession.h"
+#include "harness/session/WireReference.h"
+#include "harness/uidriver/BoxIcon.h"
 #include "tests/faults/WireLayout.h"
-#include "tests/uidriver/BoxIcon.h"
-#include "tests/update/UpdateSession.h"
-
-constexpr char kLibraryUnloaded[] = "ZumelUSB.dll unloaded";
-extern const char* const kStageFiles[kCampaignStages];
-extern const char* const kStageKeys[kCampaignStages];
+#include "text/LangKeys.h"
 
 struct SeenBox {
   std::string text;
@@ -33,14 +34,6 @@ struct BoxRule {
   std::string text;
   uidriver::BoxIcon icon;
   bool optional = false;
-};
-
-struct StartHow {
-  bool startDevice = true;
-  // Wait for the status line to say the device is attached.
-  bool waitAttached = true;
-  // Empty: the session's own current folder.
-  std::string currentFolder;
 };
 
 class CampaignCase {
@@ -60,7 +53,7 @@ class CampaignCase {
 
   // What the program shows for a "message" key, read from its lang.ini the
   // way it reads it (260 bytes).
-  std::string LangText(const char* key) const;
+  std::string LangText(const char* key) const { return session.LangText(key); }
 
   ::testing::AssertionResult Start(const StartHow& how = StartHow());
   void StartClock();
@@ -124,7 +117,7 @@ class CampaignCase {
   bool m_sentShownUnattributed = false;
   // The texts the program shows, read once at the start.
   std::string m_sentText;
-  std::string m_stageTexts[kCampaignStages];
+  std::string m_stageTexts[kStageCount];
   std::string m_outcome;
   std::vector<std::string> m_invariants;
   bool m_exitChecked = false;

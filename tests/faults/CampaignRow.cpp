@@ -1,6 +1,6 @@
 #include "tests/faults/CampaignRow.h"
 
-#include "tests/support/TestFiles.h"
+#include "harness/support/TestFiles.h"
 
 namespace {
 // Fields are separated by tabs, rows by line ends: neither may occur inside.

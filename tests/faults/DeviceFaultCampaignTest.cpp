@@ -15,30 +15,28 @@ constexpr DWORD kUnplugBoundMs = 15000;
 constexpr DWORD kStallBoundMs = 20000;
 constexpr DWORD kSlowBoundMs = 30000;
 constexpr DWORD kReplyBoundMs = 15000;
-constexpr size_t kStartCommand = kStartCommandSize;
+constexpr size_t kStartCommand = wire::kStartCommandBytes;
 
 // The device campaign's four images; each has a first chunk, a middle of
 // whole chunks and a last chunk of its own size.
-constexpr size_t kPayloads[kCampaignStages] = {3 * kChunkSize + 700, 4 * kChunkSize + 300,
-                                               4 * kChunkSize, 5 * kChunkSize + 999};
+constexpr size_t kPayloads[kStageCount] = {3 * wire::kChunkBytes + 700, 4 * wire::kChunkBytes + 300,
+                                           4 * wire::kChunkBytes, 5 * wire::kChunkBytes + 999};
 
 Bytes CampaignImage(int stage) { return MakeImage(kPayloads[stage], 100 + stage); }
 
 WireLayout CampaignLayout() {
   WireLayout layout;
-  for (int stage = 0; stage < kCampaignStages; ++stage)
-    layout.AddImage(stage, CampaignImage(stage));
+  for (int stage = 0; stage < kStageCount; ++stage) layout.AddImage(stage, CampaignImage(stage));
   return layout;
 }
 
 void AddCampaignImages(CampaignCase& run) {
-  for (int stage = 0; stage < kCampaignStages; ++stage)
-    run.AddStageFile(stage, CampaignImage(stage));
+  for (int stage = 0; stage < kStageCount; ++stage) run.AddStageFile(stage, CampaignImage(stage));
 }
 
 size_t LastChunkSize(int stage) {
-  const size_t rest = kPayloads[stage] % kChunkSize;
-  return rest ? rest : kChunkSize;
+  const size_t rest = kPayloads[stage] % wire::kChunkBytes;
+  return rest ? rest : wire::kChunkBytes;
 }
 
 const BoxRule kWatchStopBox{kDownloadFailed, BoxIcon::kStop};
@@ -67,9 +65,9 @@ std::pair<size_t, size_t> RegionRange(int stage, Region region) {
     case Region::kStartCommand:
       return {0, kStartCommand};
     case Region::kFirstChunk:
-      return {kStartCommand, kStartCommand + kChunkSize};
+      return {kStartCommand, kStartCommand + wire::kChunkBytes};
     case Region::kMiddle:
-      return {kStartCommand + kChunkSize, wire - LastChunkSize(stage)};
+      return {kStartCommand + wire::kChunkBytes, wire - LastChunkSize(stage)};
     case Region::kLastChunk:
       return {wire - LastChunkSize(stage), wire};
   }
@@ -82,7 +80,7 @@ std::vector<UnplugCase> UnplugCases() {
   std::mt19937 random(kUnplugSeed);
   std::vector<UnplugCase> cases;
   for (int index = 0; index < kUnplugCases; ++index) {
-    const int cell = index % (kCampaignStages * kRegions);
+    const int cell = index % (kStageCount * kRegions);
     const int stage = cell / kRegions;
     const Region region = static_cast<Region>(cell % kRegions);
     const std::pair<size_t, size_t> range = RegionRange(stage, region);
@@ -117,9 +115,11 @@ TEST_P(FaultUnplug, EndsThroughThePresenceWatchWithAPrefixOfTheImages) {
   if (arrived == wire.Size()) {
     // The last byte of the last image: the update is whole and over.
     run.SetOutcome("all images whole, \"1030\"; the device then gone: status \"1025\", no box");
-    ASSERT_TRUE(run.Watch([&] { return run.Received(arrived) && run.ResultShows("1030"); },
-                          kUnplugBoundMs));
-    EXPECT_TRUE(run.session.WaitForText(kStatusLine, run.LangText("1025"), kUnplugBoundMs));
+    ASSERT_TRUE(
+        run.Watch([&] { return run.Received(arrived) && run.ResultShows(lang::kImageSent); },
+                  kUnplugBoundMs));
+    EXPECT_TRUE(run.session.WaitForText(IDC_DEVICE_STATUS, run.LangText(lang::kDeviceNotAttached),
+                                        kUnplugBoundMs));
     run.WatchQuietFor(1500);
     run.ExpectBoxes({});
     run.ExpectRunning();
@@ -130,7 +130,8 @@ TEST_P(FaultUnplug, EndsThroughThePresenceWatchWithAPrefixOfTheImages) {
   if (arrived == wire.StageEnd(c.stage)) {
     // Between two images: the next stage may meet the device gone first.
     run.SetOutcome("\"1021\" if the next stage came first, then the watch's stop box; exit 0");
-    run.ExpectBoxes({{run.LangText("1021"), BoxIcon::kExclamation, true}, kWatchStopBox});
+    run.ExpectBoxes(
+        {{run.LangText(lang::kDeviceNotReady), BoxIcon::kExclamation, true}, kWatchStopBox});
   } else {
     run.SetOutcome("the watch's stop box \"USB Download Fail !!! Try Again !\"; exit 0");
     run.ExpectBoxes({kWatchStopBox});
@@ -174,8 +175,8 @@ TEST_P(FaultStall, FailsTheStageWithinTheRetryBoundAndSendsNothingTwice) {
       run.Watch([&] { return run.SawBox(kDownloadFailed) && !run.BoxOpen(); }, kStallBoundMs));
   run.ExpectBoxes({kRunStopBox});
   run.ExpectRunning();
-  EXPECT_NE(run.session.Text(kResultLine), run.LangText("1030"));
-  EXPECT_EQ(run.session.Text(kStatusLine), run.LangText("1024"));
+  EXPECT_NE(run.session.Text(IDC_RESULT_TEXT), run.LangText(lang::kImageSent));
+  EXPECT_EQ(run.session.Text(IDC_DEVICE_STATUS), run.LangText(lang::kDeviceAttached));
   // A write given up must not reach the device once it reads again.
   run.session.device.Resume();
   run.WatchQuietFor(1000);
@@ -230,8 +231,9 @@ TEST_P(FaultSlow, EveryWriteArrivesOnceAndTheImageIsWhole) {
   run.session.device.SetReadDelay(delayMs);
   run.SetOutcome(std::string(c.outcome) + " (read delay " + std::to_string(delayMs) +
                  " ms); image whole, \"1030\"");
-  ASSERT_TRUE(run.Watch([&] { return run.Received(run.layout.Size()) && run.ResultShows("1030"); },
-                        kSlowBoundMs));
+  ASSERT_TRUE(run.Watch(
+      [&] { return run.Received(run.layout.Size()) && run.ResultShows(lang::kImageSent); },
+      kSlowBoundMs));
   run.ExpectBoxes({});
   run.ExpectRunning();
   run.ExpectReceivedExactly(run.layout.Size());
@@ -309,8 +311,9 @@ TEST(FaultIdentification, GoneAfterTheReplyAndBackSendsEveryImage) {
   run.session.device.Unplug();
   run.session.device.Attach();
   run.SetOutcome("identified; all images whole, \"1030\"; no box");
-  ASSERT_TRUE(run.Watch([&] { return run.Received(run.layout.Size()) && run.ResultShows("1030"); },
-                        kUnplugBoundMs));
+  ASSERT_TRUE(run.Watch(
+      [&] { return run.Received(run.layout.Size()) && run.ResultShows(lang::kImageSent); },
+      kUnplugBoundMs));
   run.ExpectBoxes({});
   run.ExpectRunning();
   run.ExpectReceivedExactly(run.layout.Size());

@@ -5,8 +5,8 @@
 
 #include <functional>
 
+#include "harness/support/TestFiles.h"
 #include "tests/faults/CampaignCase.h"
-#include "tests/support/TestFiles.h"
 
 namespace {
 using uidriver::BoxIcon;
@@ -15,7 +15,7 @@ constexpr DWORD kFileBoundMs = 15000;
 constexpr DWORD kQuietMs = 1500;
 constexpr ULONGLONG kFourGiB = 0x100000000ull;
 
-Bytes Good(int stage) { return MakeImage(2 * kChunkSize + 100 * (stage + 1), 50 + stage); }
+Bytes Good(int stage) { return MakeImage(2 * wire::kChunkBytes + 100 * (stage + 1), 50 + stage); }
 
 // Opens `path` with no sharing, as another program that holds the file would,
 // for as long as the handle lives.
@@ -84,11 +84,11 @@ TEST_P(FaultFiles, EndAsPromisedWithWholeImagesOnly) {
   c.setUp(run);
   UniqueHandle held;
   if (std::string(c.name) == "HeldWithoutSharing_AtStage2") {
-    held = HoldWithoutSharing(run.session.folder.InCurrentFolder(kStageFiles[1]));
+    held = HoldWithoutSharing(run.session.StageFilePath(1));
     ASSERT_TRUE(held);
   }
   if (std::string(c.name) == "CannotBeRead_AtStage1" &&
-      !MakeUnreadableFile(run.session.folder.InCurrentFolder(kStageFiles[0]))) {
+      !MakeUnreadableFile(run.session.StageFilePath(0))) {
     GTEST_SKIP() << "an unreadable file is made only under Wine";
   }
   ASSERT_TRUE(run.Start());
@@ -119,20 +119,20 @@ INSTANTIATE_TEST_SUITE_P(
                    run.AddStageFile(0, {}, false);
                    run.AddStageFile(1, Good(1), false);
                  },
-                 "1023", "\"1023\"; nothing sent"},
+                 lang::kUnreadableFile, "\"1023\"; nothing sent"},
         FileCase{"OneByte_AtStage1",
                  [](CampaignCase& run) {
                    run.AddStageFile(0, {'#'}, false);
                    run.AddStageFile(1, Good(1), false);
                  },
-                 "1023", "\"1023\"; nothing sent"},
+                 lang::kUnreadableFile, "\"1023\"; nothing sent"},
         FileCase{"Size1027_AtStage3",
                  [](CampaignCase& run) {
                    GoodUpTo(run, 2);
                    run.AddStageFile(2, Truncated(MakeImage(4, 53), 1027), false);
                    run.AddStageFile(3, Good(3), false);
                  },
-                 "1023", "images 1-2 whole, then \"1023\"; image 4 not sent"},
+                 lang::kUnreadableFile, "images 1-2 whole, then \"1023\"; image 4 not sent"},
         FileCase{"Size1028_AtStage4",
                  [](CampaignCase& run) {
                    GoodUpTo(run, 3);
@@ -145,32 +145,32 @@ INSTANTIATE_TEST_SUITE_P(
                    run.AddStageFile(1, Marked(Good(1), 'X'), false);
                    run.AddStageFile(2, Good(2), false);
                  },
-                 "1022", "image 1 whole, then \"1022\"; the rest not sent"},
+                 lang::kNotUpdateFile, "image 1 whole, then \"1022\"; the rest not sent"},
         FileCase{"FolderInPlaceOfFirmware",
                  [](CampaignCase& run) {
-                   ::CreateDirectoryA(run.session.folder.InCurrentFolder(kStageFiles[0]).c_str(),
-                                      nullptr);
+                   ::CreateDirectoryA(run.session.StageFilePath(0).c_str(), nullptr);
                    run.AddStageFile(1, Good(1), false);
                  },
-                 "1023", "\"1023\": the name is there but is no readable file; nothing sent"},
+                 lang::kUnreadableFile,
+                 "\"1023\": the name is there but is no readable file; nothing sent"},
         FileCase{"HeldWithoutSharing_AtStage2",
                  [](CampaignCase& run) {
                    GoodUpTo(run, 1);
                    run.AddStageFile(1, Good(1), false);
                    run.AddStageFile(2, Good(2), false);
                  },
-                 "1023", "image 1 whole, then \"1023\" for the held file; the rest not sent"},
+                 lang::kUnreadableFile,
+                 "image 1 whole, then \"1023\" for the held file; the rest not sent"},
         FileCase{"CannotBeRead_AtStage1",
-                 [](CampaignCase& run) { run.AddStageFile(1, Good(1), false); }, "1023",
-                 "\"1023\"; nothing sent"},
+                 [](CampaignCase& run) { run.AddStageFile(1, Good(1), false); },
+                 lang::kUnreadableFile, "\"1023\"; nothing sent"},
         FileCase{"FourGiBPlus1028_AtStage2",
                  [](CampaignCase& run) {
                    GoodUpTo(run, 1);
-                   ASSERT_TRUE(MakeHugeFile(run.session.folder.InCurrentFolder(kStageFiles[1]),
-                                            MakeImage(4, 55), 1028));
+                   ASSERT_TRUE(MakeHugeFile(run.session.StageFilePath(1), MakeImage(4, 55), 1028));
                    run.AddStageFile(2, Good(2), false);
                  },
-                 "1023", "image 1 whole, then \"1023\": 4 GiB and more is refused"}),
+                 lang::kUnreadableFile, "image 1 whole, then \"1023\": 4 GiB and more is refused"}),
     [](const ::testing::TestParamInfo<FileCase>& info) { return std::string(info.param.name); });
 
 TEST(FaultFiles, SendFlagOffAtTheLastStageEndsTheRunAndALaterUnplugIsNoFailure) {
@@ -184,9 +184,10 @@ TEST(FaultFiles, SendFlagOffAtTheLastStageEndsTheRunAndALaterUnplugIsNoFailure) 
       "no box");
   ASSERT_TRUE(run.Watch([&] { return run.RunOver(run.layout.Size()); }, kFileBoundMs));
   run.WatchQuietFor(kQuietMs);
-  EXPECT_EQ(run.session.Text(kStageLine), run.LangText("1026"));
+  EXPECT_EQ(run.session.Text(IDC_STAGE_TEXT), run.LangText(lang::kStageData));
   run.session.device.Unplug();
-  EXPECT_TRUE(run.session.WaitForText(kStatusLine, run.LangText("1025"), kFileBoundMs));
+  EXPECT_TRUE(run.session.WaitForText(IDC_DEVICE_STATUS, run.LangText(lang::kDeviceNotAttached),
+                                      kFileBoundMs));
   run.WatchQuietFor(kQuietMs);
   run.ExpectBoxes({});
   run.ExpectRunning();

@@ -2,8 +2,8 @@
 // pipe at one moment, vanishing during a run.
 #include <gtest/gtest.h>
 
+#include "harness/support/TestFiles.h"
 #include "tests/faults/CampaignCase.h"
-#include "tests/support/TestFiles.h"
 
 namespace {
 using uidriver::BoxIcon;
@@ -13,13 +13,13 @@ constexpr DWORD kSeveralProbesMs = 2000;
 constexpr DWORD kDeleteRetryMs = 3000;
 
 std::string LibraryPath(const CampaignCase& run) {
-  return run.session.folder.InProgramFolder(uidriver::kDeviceLibraryName);
+  return run.session.folder.InProgramFolder(kDeviceLibraryName);
 }
 
 // Replaces the program's device library with a faulty build of the stand-in.
 bool UseVariant(CampaignCase& run, const char* variant) {
-  return CopyInto(BinPath(std::string("stand-ins\\") + variant + "\\ZumelUSB.dll"),
-                  run.session.folder.ProgramFolder(), uidriver::kDeviceLibraryName);
+  return CopyInto(BinPath(std::string("stand-ins\\") + variant + "\\" + kDeviceLibraryName),
+                  run.session.folder.ProgramFolder(), kDeviceLibraryName);
 }
 
 // The program loads and frees the library at every probe; a delete that
@@ -31,8 +31,8 @@ bool DeleteLibrary(const CampaignCase& run) {
 }
 
 void AddTwoImages(CampaignCase& run) {
-  run.AddStageFile(0, MakeImage(3 * kChunkSize + 5, 41));
-  run.AddStageFile(1, MakeImage(kChunkSize + 7, 42));
+  run.AddStageFile(0, MakeImage(3 * wire::kChunkBytes + 5, 41));
+  run.AddStageFile(1, MakeImage(wire::kChunkBytes + 7, 42));
 }
 
 TEST(FaultLibrary, MissingShowsItsBoxOneAtATimeAndAnUpdateIsNotReady) {
@@ -44,12 +44,15 @@ TEST(FaultLibrary, MissingShowsItsBoxOneAtATimeAndAnUpdateIsNotReady) {
   run.ClickUpdate();
   run.SetOutcome("\"ZumelUSB.dll unloaded\" at each probe, one at a time; update: \"1021\"");
   ASSERT_TRUE(run.Watch(
-      [&] { return run.SawBox(run.LangText("1021")) && !run.BoxOpen(run.LangText("1021")); },
+      [&] {
+        return run.SawBox(run.LangText(lang::kDeviceNotReady)) &&
+               !run.BoxOpen(run.LangText(lang::kDeviceNotReady));
+      },
       kLibraryBoundMs));
   run.WatchQuietFor(kSeveralProbesMs);
-  run.ExpectBoxes(
-      {{kLibraryUnloaded, BoxIcon::kExclamation}, {run.LangText("1021"), BoxIcon::kExclamation}},
-      true);
+  run.ExpectBoxes({{kLibraryUnloaded, BoxIcon::kExclamation},
+                   {run.LangText(lang::kDeviceNotReady), BoxIcon::kExclamation}},
+                  true);
   run.ExpectRunning();
   run.ExpectReceivedExactly(0);
 }
@@ -63,7 +66,7 @@ TEST(FaultLibrary, WithoutOpenDevShowsTheUnloadedBoxOneAtATime) {
   ASSERT_TRUE(run.Watch([&] { return run.SawBox(kLibraryUnloaded); }, kLibraryBoundMs));
   run.WatchQuietFor(kSeveralProbesMs);
   run.ExpectBoxes({{kLibraryUnloaded, BoxIcon::kExclamation}}, true);
-  EXPECT_EQ(run.session.Text(kStatusLine), run.LangText("1025"));
+  EXPECT_EQ(run.session.Text(IDC_DEVICE_STATUS), run.LangText(lang::kDeviceNotAttached));
   run.ExpectRunning();
   run.ExpectReceivedExactly(0);
 }
@@ -75,9 +78,10 @@ TEST(FaultLibrary, WithoutOpenFileAnUpdateSaysTheLibraryIsMissing) {
   ASSERT_TRUE(run.Start());
   run.ClickUpdate();
   run.SetOutcome("\"1031\"; the run ends before the request; button usable");
-  ASSERT_TRUE(run.Watch([&] { return run.SawBox(run.LangText("1031")) && !run.BoxOpen(); },
-                        kLibraryBoundMs));
-  run.ExpectBoxes({{run.LangText("1031"), BoxIcon::kExclamation}});
+  ASSERT_TRUE(
+      run.Watch([&] { return run.SawBox(run.LangText(lang::kLibraryMissing)) && !run.BoxOpen(); },
+                kLibraryBoundMs));
+  run.ExpectBoxes({{run.LangText(lang::kLibraryMissing), BoxIcon::kExclamation}});
   run.ExpectRunning();
   run.ExpectUpdateButtonEnabled(true);
   run.ExpectReceivedExactly(0);
@@ -105,7 +109,7 @@ TEST_P(FaultOpenFile, EndsAsPromisedWithAPrefixOfTheImages) {
   ASSERT_TRUE(run.Start());
   run.ClickUpdate();
   run.SetOutcome(c.outcome);
-  const std::string notReady = run.LangText("1021");
+  const std::string notReady = run.LangText(lang::kDeviceNotReady);
   if (c.pipe == DevicePipe::In) {
     ASSERT_TRUE(run.Watch([&] { return run.Exited(); }, kLibraryBoundMs));
     run.ExpectBoxes({{kNotOurDevice, BoxIcon::kStop}});
@@ -140,16 +144,17 @@ TEST(FaultLibrary, VanishingDuringTheFirstImageStopsBeforeTheSecond) {
   DeviceEmulatorConfig config = CampaignCase::RealDevice();
   config.readDelayMs = 5;  // the first image takes a second or so
   CampaignCase run(config);
-  run.AddStageFile(0, MakeImage(200 * kChunkSize, 43));
-  run.AddStageFile(1, MakeImage(kChunkSize, 44), false);
+  run.AddStageFile(0, MakeImage(200 * wire::kChunkBytes, 43));
+  run.AddStageFile(1, MakeImage(wire::kChunkBytes, 44), false);
   ASSERT_TRUE(run.Start());
   run.ClickUpdate();
-  ASSERT_TRUE(run.session.device.WaitForTotalBytes(1 + kStartCommandSize, kLibraryBoundMs));
+  ASSERT_TRUE(run.session.device.WaitForTotalBytes(
+      wire::Request().size() + wire::kStartCommandBytes, kLibraryBoundMs));
   ASSERT_TRUE(DeleteLibrary(run));
   run.SetOutcome(
       "the image in flight goes out whole; \"ZumelUSB.dll unloaded\" at each probe; "
       "the next stage: \"1031\"");
-  const std::string missing = run.LangText("1031");
+  const std::string missing = run.LangText(lang::kLibraryMissing);
   ASSERT_TRUE(
       run.Watch([&] { return run.SawBox(missing) && !run.BoxOpen(missing); }, kLibraryBoundMs));
   run.ExpectBoxes({{missing, BoxIcon::kExclamation}}, true);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/update/UpdateImages.h"
+#include "harness/support/Bytes.h"
 
 class LongFolder {
  public:

@@ -5,8 +5,8 @@
 
 #include <sstream>
 
+#include "harness/session/ProcessGauge.h"
 #include "tests/faults/CampaignCase.h"
-#include "tests/faults/ProcessGauge.h"
 
 namespace {
 constexpr int kWarmUpProbes = 100;
@@ -22,7 +22,7 @@ constexpr DWORD kResourceBoundMs = 120000;
 constexpr long kHandleTolerance = 2;
 constexpr long long kPrivateBytesTolerance = 128 * 1024;
 
-std::string Figures(const ProcessGauge& before, const ProcessGauge& after) {
+std::string Figures(const ProcessHoldings& before, const ProcessHoldings& after) {
   std::ostringstream text;
   text << "handles " << before.handles << " -> " << after.handles << ", private "
        << before.privateBytes / 1024 << " -> " << after.privateBytes / 1024 << " KiB, threads "
@@ -30,7 +30,7 @@ std::string Figures(const ProcessGauge& before, const ProcessGauge& after) {
   return text.str();
 }
 
-void ExpectFlat(const ProcessGauge& before, const ProcessGauge& after) {
+void ExpectFlat(const ProcessHoldings& before, const ProcessHoldings& after) {
   EXPECT_LE(static_cast<long>(after.handles) - static_cast<long>(before.handles), kHandleTolerance)
       << Figures(before, after);
   EXPECT_LE(
@@ -38,6 +38,10 @@ void ExpectFlat(const ProcessGauge& before, const ProcessGauge& after) {
       kPrivateBytesTolerance)
       << Figures(before, after);
   EXPECT_LE(after.threads, before.threads) << Figures(before, after);
+}
+
+ProcessHoldings Holdings(const CampaignCase& run) {
+  return ProcessGauge(run.session.app.Handle()).Holdings();
 }
 
 // One tick of the presence watch, run at once: the dialog handles a sent
@@ -52,16 +56,16 @@ TEST(FaultResources, AThousandPresenceProbesLeaveNothingBehind) {
   CampaignCase run;
   ASSERT_TRUE(run.Start());
   for (int probe = 0; probe < kWarmUpProbes; ++probe) ASSERT_TRUE(Probe(run));
-  const ProcessGauge before = ReadProcessGauge(run.session.app.Handle());
+  const ProcessHoldings before = Holdings(run);
   run.StartClock();
   bool answered = true;
   for (int probe = 0; probe < kProbes && answered; ++probe) answered = Probe(run);
   ASSERT_TRUE(answered);
   ASSERT_TRUE(run.Watch([] { return true; }, kResourceBoundMs));
-  const ProcessGauge after = ReadProcessGauge(run.session.app.Handle());
+  const ProcessHoldings after = Holdings(run);
   run.SetOutcome("1000 probes: " + Figures(before, after));
   ExpectFlat(before, after);
-  EXPECT_EQ(run.session.Text(kStatusLine), run.LangText("1024"));
+  EXPECT_EQ(run.session.Text(IDC_DEVICE_STATUS), run.LangText(lang::kDeviceAttached));
   run.ExpectBoxes({});
   run.ExpectRunning();
 }
@@ -70,7 +74,7 @@ TEST(FaultResources, AThousandPresenceProbesLeaveNothingBehind) {
 // the end of the former run is ignored, as clicks during a run are.
 bool StartRun(CampaignCase& run, size_t before) {
   for (int attempt = 0; attempt < kClickAttempts; ++attempt) {
-    run.session.dialog.Click(kUpdateButton);
+    run.session.ClickUpdate();
     if (run.session.device.WaitForTotalBytes(before + 1, kRequestWaitMs)) return true;
   }
   return false;
@@ -78,15 +82,15 @@ bool StartRun(CampaignCase& run, size_t before) {
 
 TEST(FaultResources, FiftyTwoImagesInARowLeaveNothingBehind) {
   CampaignCase run;
-  for (int stage = 0; stage < kCampaignStages; ++stage) {
-    run.AddStageFile(stage, MakeImage(kChunkSize + 100 * stage, 110 + stage));
+  for (int stage = 0; stage < kStageCount; ++stage) {
+    run.AddStageFile(stage, MakeImage(wire::kChunkBytes + 100 * stage, 110 + stage));
   }
   const Bytes oneRun = run.layout.Stream();
   ASSERT_TRUE(run.Start());
   // The first run warms up what the program keeps for good.
   ASSERT_TRUE(StartRun(run, 0));
   ASSERT_TRUE(run.Watch([&] { return run.RunOver(oneRun.size()); }, kRunBoundMs));
-  const ProcessGauge before = ReadProcessGauge(run.session.app.Handle());
+  const ProcessHoldings before = Holdings(run);
   run.StartClock();
   for (int round = 1; round <= kRuns; ++round) {
     ASSERT_TRUE(StartRun(run, round * oneRun.size())) << "run " << round + 1;
@@ -94,7 +98,7 @@ TEST(FaultResources, FiftyTwoImagesInARowLeaveNothingBehind) {
         run.Watch([&] { return run.RunOver((round + 1) * oneRun.size()); }, kResourceBoundMs))
         << "run " << round + 1;
   }
-  const ProcessGauge after = ReadProcessGauge(run.session.app.Handle());
+  const ProcessHoldings after = Holdings(run);
   run.SetOutcome("52 images in 13 runs: " + Figures(before, after));
   ExpectFlat(before, after);
   run.layout.RepeatRuns(kRuns + 1);

@@ -6,9 +6,10 @@
 #include <random>
 #include <sstream>
 
+#include "harness/session/LangTexts.h"
+#include "harness/support/TestFiles.h"
 #include "tests/faults/CampaignCase.h"
 #include "tests/faults/LongFolder.h"
-#include "tests/support/TestFiles.h"
 
 namespace {
 using uidriver::BoxIcon;
@@ -19,10 +20,9 @@ constexpr size_t kLongValue = 300;
 constexpr size_t kGarbageBytes = 64 * 1024;
 constexpr size_t kHugeTableBytes = 6 * 1024 * 1024;
 constexpr unsigned kGarbageSeed = 7;
-constexpr size_t kTextSize = 260;
 
 std::string SampleTable() {
-  const Bytes sample = ReadBytes(BinPath(uidriver::kLangIniName));
+  const Bytes sample = ReadBytes(BinPath(kLangFileName));
   return std::string(sample.begin(), sample.end());
 }
 
@@ -78,24 +78,23 @@ class FaultLangIni : public ::testing::TestWithParam<TableCase> {};
 TEST_P(FaultLangIni, TheRunWorksWithWhateverTextsTheTableGives) {
   const TableCase& c = GetParam();
   CampaignCase run;
-  const std::string langPath = run.session.folder.InProgramFolder(uidriver::kLangIniName);
+  const std::string langPath = run.session.folder.InProgramFolder(kLangFileName);
   if (c.table) {
     ASSERT_TRUE(WriteText(langPath, c.table()));
   } else {
     ASSERT_TRUE(::DeleteFileA(langPath.c_str()));
   }
-  run.AddStageFile(0, MakeImage(2 * kChunkSize + 17, 81));
-  Bytes unmarked = MakeImage(kChunkSize, 82);
+  run.AddStageFile(0, MakeImage(2 * wire::kChunkBytes + 17, 81));
+  Bytes unmarked = MakeImage(wire::kChunkBytes, 82);
   unmarked[0] = 'X';
   run.AddStageFile(1, unmarked, false);
   ASSERT_TRUE(run.Start());
-  char title[kTextSize] = "";
-  ::GetPrivateProfileStringA("title", "100", "", title, kTextSize, langPath.c_str());
-  EXPECT_EQ(run.session.dialog.Caption(), std::string(title));
+  EXPECT_EQ(run.session.dialog.Caption(),
+            LangIniText(langPath, lang::kSectionTitle, lang::kWindowTitle));
 
   run.ClickUpdate();
   run.SetOutcome(c.outcome);
-  const std::string notMarked = run.LangText("1022");
+  const std::string notMarked = run.LangText(lang::kNotUpdateFile);
   ASSERT_TRUE(
       run.Watch([&] { return run.SawBox(notMarked) && !run.BoxOpen(); }, kSurroundingsBoundMs));
   run.ExpectBoxes({{notMarked, BoxIcon::kExclamation}});
@@ -120,9 +119,9 @@ TEST_P(FaultLongFolder, SendsEveryFileOfTheCurrentFolder) {
   CampaignCase run;
   LongFolder folder(run.session.folder.CurrentFolderPath(), GetParam());
   ASSERT_EQ(folder.path().size(), GetParam());
-  for (int stage = 0; stage < kCampaignStages; ++stage) {
-    const Bytes image = MakeImage(kChunkSize + 10 * stage, 90 + stage);
-    ASSERT_TRUE(folder.Write(kStageFiles[stage], image));
+  for (int stage = 0; stage < kStageCount; ++stage) {
+    const Bytes image = MakeImage(wire::kChunkBytes + 10 * stage, 90 + stage);
+    ASSERT_TRUE(folder.Write(kUpdateStages[stage].fileName, image));
     run.layout.AddImage(stage, image);
   }
   ASSERT_TRUE(run.Start({true, true, folder.path()}));
@@ -148,10 +147,11 @@ TEST(FaultSurroundings, AMissingInstallerShowsNothing) {
   ASSERT_TRUE(run.Start({true, false, ""}));
   run.SetOutcome("status \"1025\", nothing shown; the device attached later: \"1024\"");
   run.WatchQuietFor(kQuietMs);
-  EXPECT_EQ(run.session.Text(kStatusLine), run.LangText("1025"));
+  EXPECT_EQ(run.session.Text(IDC_DEVICE_STATUS), run.LangText(lang::kDeviceNotAttached));
   run.session.device.Attach();
-  ASSERT_TRUE(run.Watch([&] { return run.session.Text(kStatusLine) == run.LangText("1024"); },
-                        kQuietMs + kSurroundingsBoundMs));
+  ASSERT_TRUE(run.Watch(
+      [&] { return run.session.Text(IDC_DEVICE_STATUS) == run.LangText(lang::kDeviceAttached); },
+      kQuietMs + kSurroundingsBoundMs));
   run.ExpectBoxes({});
   run.ExpectRunning();
 }

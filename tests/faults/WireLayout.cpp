@@ -2,14 +2,16 @@
 
 #include <algorithm>
 
-WireLayout::WireLayout() : m_stream{'!'}, m_writeEnds{1} {}
+#include "harness/session/WireReference.h"
+
+WireLayout::WireLayout() : m_stream(wire::Request()), m_writeEnds{m_stream.size()} {}
 
 void WireLayout::AddImage(int stage, const Bytes& image) {
   m_stageBegin[stage] = m_stream.size();
-  const Bytes wire = OnTheWire(image);
-  m_stream.insert(m_stream.end(), wire.begin(), wire.end());
+  const Bytes sent = wire::OnTheWire(image);
+  m_stream.insert(m_stream.end(), sent.begin(), sent.end());
   size_t end = m_stageBegin[stage];
-  for (size_t size : WireWriteSizes(image)) {
+  for (size_t size : wire::WriteSizes(image)) {
     end += size;
     m_writeEnds.push_back(end);
   }
@@ -22,7 +24,7 @@ size_t WireLayout::EndOfWriteHolding(size_t offset) const {
 }
 
 int WireLayout::StageHolding(size_t offset) const {
-  for (int stage = 0; stage < kCampaignStages; ++stage) {
+  for (int stage = 0; stage < kStageCount; ++stage) {
     if (offset >= m_stageBegin[stage] && offset < m_stageEnd[stage]) return stage;
   }
   return -1;

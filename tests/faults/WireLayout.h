@@ -1,14 +1,14 @@
 #pragma once
-// What the device should receive in a run where everything goes right: the
-// identification request, then each sent image's start command and payload
-// chunks, one write each. Knows where every write and every stage begins and
-// ends in that stream, so a fault at any byte can be told what must have
-// arrived by then.
+// What the device should receive in a run where everything goes right (laid
+// out by harness/session/WireReference): the identification request, then
+// each sent image's start command and payload chunks, one write each. Knows
+// where every write and every stage begins and ends in that stream, so a
+// fault at any byte can be told what must have arrived by then.
+#include <cstddef>
 #include <vector>
 
-#include "tests/update/UpdateImages.h"
-
-constexpr int kCampaignStages = 4;
+#include "harness/support/Bytes.h"
+#include "update/UpdateStages.h"
 
 class WireLayout {
  public:
@@ -35,6 +35,6 @@ class WireLayout {
  private:
   Bytes m_stream;
   std::vector<size_t> m_writeEnds;
-  size_t m_stageBegin[kCampaignStages] = {};
-  size_t m_stageEnd[kCampaignStages] = {};
+  size_t m_stageBegin[kStageCount] = {};
+  size_t m_stageEnd[kStageCount] = {};
 };

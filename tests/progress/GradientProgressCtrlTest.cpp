@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/ProgressLook.h"
+#include "app/resource.h"
 #include "framework/Dc.h"
 #include "framework/UniqueResource.h"
 #include "framework/Wnd.h"
@@ -19,16 +21,15 @@
 #include "progress/GradientProgressCtrl.h"
 
 namespace {
-constexpr int kProgressId = 1003;
 constexpr int kHeight = 40;
 // Where the one test that shows its window keeps it out of other tests' way.
 constexpr int kOffScreen = -4000;
 // Bound on a worker that should end at once.
 constexpr DWORD kWorkerLimitMs = 5000;
 // The dialog's look.
-constexpr COLORREF kStart = RGB(0, 128, 128);
-constexpr COLORREF kEnd = RGB(0, 0, 128);
-constexpr COLORREF kText = RGB(0, 128, 0);
+constexpr COLORREF kStart = kProgressStart;
+constexpr COLORREF kEnd = kProgressEnd;
+constexpr COLORREF kText = kProgressText;
 // Left in the canvas where nothing was painted.
 constexpr COLORREF kUnpainted = RGB(255, 0, 255);
 const char kBlankBox[] = "                                              ";
@@ -119,7 +120,7 @@ TextImage RenderText(const char* text, int width, bool opaque) {
   return image;
 }
 
-// A hidden top-level window with a comctl32 progress bar as control 1003,
+// A hidden top-level window with a comctl32 progress bar under the dialog bar's id,
 // taken over by the bar under test.
 class GradientBarTest : public ::testing::Test {
  protected:
@@ -134,7 +135,7 @@ class GradientBarTest : public ::testing::Test {
                                       nullptr, nullptr, nullptr, nullptr);
     HWND control =
         ::CreateWindowExA(0, PROGRESS_CLASSA, "", WS_CHILD | WS_VISIBLE, 0, 0, clientWidth, kHeight,
-                          m_host.m_hWnd, reinterpret_cast<HMENU>(kProgressId), nullptr, nullptr);
+                          m_host.m_hWnd, reinterpret_cast<HMENU>(IDC_PROGRESS), nullptr, nullptr);
     if (!control) return false;
     // The control adds an edge of its own: grow it so the client area is as asked.
     RECT window, client;
@@ -144,7 +145,7 @@ class GradientBarTest : public ::testing::Test {
     const int edgeHeight = (window.bottom - window.top) - client.bottom;
     ::SetWindowPos(control, nullptr, 0, 0, clientWidth + edgeWidth, kHeight + edgeHeight,
                    SWP_NOMOVE | SWP_NOZORDER);
-    return m_bar.SubclassDlgItem(kProgressId, &m_host) != FALSE;
+    return m_bar.SubclassDlgItem(IDC_PROGRESS, &m_host) != FALSE;
   }
 
   void TearDown() override {

@@ -10,16 +10,21 @@
 
 #include "emulator/DeviceEmulator.h"
 #include "framework/WorkerThread.h"
+#include "harness/session/LangTexts.h"
+#include "harness/session/UpdateImages.h"
+#include "harness/session/WireReference.h"
+#include "text/LangKeys.h"
 #include "update/SenderView.h"
 #include "update/SharedState.h"
 
 namespace {
-constexpr DWORD kHeaderBytes = 1024;
-constexpr DWORD kStartCommandBytes = 20;
-constexpr DWORD kChunkBytes = 2048;
+// TODO(integrator): the sender keeps its progress units in
+// update/ImageSender.cpp's anonymous namespace (kProgressUnits); use that
+// once a header holds it.
 constexpr DWORD kProgressUnits = 100;
 constexpr DWORD kSenderLimitMs = 60000;
-constexpr DWORD kTextSize = 260;
+constexpr DWORD kChunkBytes = static_cast<DWORD>(wire::kChunkBytes);
+constexpr unsigned kImageSeed = 3;
 
 // Records what the sender shows; read only once the sender has ended.
 class RecordingView : public SenderView {
@@ -47,24 +52,6 @@ std::vector<int> DistinctChunkPositions(DWORD payload) {
   return positions;
 }
 
-std::vector<unsigned char> MakeImage(DWORD payload) {
-  std::vector<unsigned char> image(kHeaderBytes + payload);
-  for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<unsigned char>(i * 31 + 7);
-  image[0] = '#';
-  image[1] = 1;
-  return image;
-}
-
-std::string SampleImageSentText() {
-  char path[MAX_PATH];
-  DWORD length = ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string iniPath(path, length);
-  iniPath = iniPath.substr(0, iniPath.find_last_of("\\/")) + "\\lang.ini";
-  char text[kTextSize] = "";
-  ::GetPrivateProfileStringA("message", "1030", "", text, kTextSize, iniPath.c_str());
-  return text;
-}
-
 class ImageSenderTest : public ::testing::TestWithParam<DWORD> {
  protected:
   void SetUp() override {
@@ -75,7 +62,7 @@ class ImageSenderTest : public ::testing::TestWithParam<DWORD> {
 
   // Hands the image and a fresh "PIPE00" to a sender, as the update run does,
   // and waits for the sender to end.
-  void Send(const std::vector<unsigned char>& image) {
+  void Send(const Bytes& image) {
     HANDLE pipe = ::CreateFileA(DevicePipePath(config.name, DevicePipe::Out).c_str(),
                                 GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_OVERLAPPED, nullptr);
@@ -101,17 +88,16 @@ class ImageSenderTest : public ::testing::TestWithParam<DWORD> {
 
 TEST_P(ImageSenderTest, MovesTheBarThroughEachPositionOnceAndSendsEveryByte) {
   const DWORD payload = GetParam();
-  const std::vector<unsigned char> image = MakeImage(payload);
+  const Bytes image = MakeImage(payload, kImageSeed);
   Send(image);
 
   EXPECT_EQ(g_bStageDone, 1);
   EXPECT_EQ(g_bStageFailed, 0);
   EXPECT_EQ(view.disabled, 1);
   EXPECT_EQ(view.positions, DistinctChunkPositions(payload));
-  EXPECT_EQ(view.results, std::vector<std::string>{SampleImageSentText()});
+  EXPECT_EQ(view.results, std::vector<std::string>{SampleText(lang::kImageSent)});
 
-  std::vector<unsigned char> wire(image.begin(), image.begin() + kStartCommandBytes);
-  wire.insert(wire.end(), image.begin() + kHeaderBytes, image.end());
+  const Bytes wire = wire::OnTheWire(image);
   ASSERT_TRUE(device->WaitForTotalBytes(wire.size(), kSenderLimitMs));
   EXPECT_EQ(device->Bytes(), wire);
 }

@@ -13,9 +13,12 @@
 #include <vector>
 
 #include "framework/UniqueResource.h"
-#include "tests/support/TempFolder.h"
-#include "tests/support/TestFiles.h"
+#include "harness/session/LangTexts.h"
+#include "harness/support/TempFolder.h"
+#include "harness/support/TestFiles.h"
 #include "text/FixedText.h"
+#include "text/LangKeys.h"
+#include "text/LangText.h"
 
 namespace {
 constexpr char kProbeName[] = "LangProbe.exe";
@@ -31,17 +34,13 @@ struct ProbeResult {
   std::string kept;                // what the first lookup's pointer shows at the end
 };
 
-std::string LangIni(const std::string& section, const std::string& lines) {
-  return "[" + section + "]\r\n" + lines;
-}
-
 class LangTextTest : public ::testing::Test {
  protected:
   // Copies the probe under `name` into `folder`, with `ini` beside it as lang.ini.
   static std::string PlaceProbe(const std::string& folder, const char* ini,
                                 const std::string& name = kProbeName) {
     if (!CopyInto(BinPath(kProbeName), folder, name)) return "";
-    if (ini && !WriteText(folder + "\\lang.ini", ini)) return "";
+    if (ini && !WriteText(folder + "\\" + kLangFileName, ini)) return "";
     return folder + "\\" + name;
   }
 
@@ -107,31 +106,47 @@ TEST_P(LangLookupTest, ReadsTheTextBesideTheProgram) {
   EXPECT_EQ(result.texts, std::vector<std::string>{c.expected});
 }
 
+// A lang.ini whose one section holds one text.
+std::string LangIni(const char* section, const char* key, const std::string& value) {
+  return LangIniSection(section, LangIniLine(key, value));
+}
+
+using lang::kImageSent;
+using lang::kSectionControl;
+using lang::kSectionMessage;
+using lang::kSectionTitle;
+using lang::kWindowTitle;
+constexpr char kNoSuchKey[] = "101";
+
 const std::string k300(300, 'v');
 INSTANTIATE_TEST_SUITE_P(
     Cases, LangLookupTest,
     ::testing::Values(
-        LookupCase{"Found", true, LangIni("title", "100=Quelvo Updater\r\n"), "title", "100",
-                   "Quelvo Updater"},
-        LookupCase{"NoLangIni", false, "", "title", "100", ""},
-        LookupCase{"NoSuchKey", true, LangIni("title", "100=Quelvo\r\n"), "title", "101", ""},
-        LookupCase{"NoSuchSection", true, LangIni("title", "100=Quelvo\r\n"), "control", "100", ""},
-        LookupCase{"EmptyValue", true, LangIni("message", "1025=\r\n"), "message", "1025", ""},
-        LookupCase{"ValueOf259", true, LangIni("message", "1030=" + k300.substr(0, 259) + "\r\n"),
-                   "message", "1030", k300.substr(0, 259)},
-        LookupCase{"ValueOf300CutTo259", true, LangIni("message", "1030=" + k300 + "\r\n"),
-                   "message", "1030", k300.substr(0, kLongestText)}),
+        LookupCase{"Found", true, LangIni(kSectionTitle, kWindowTitle, "Quelvo Updater"),
+                   kSectionTitle, kWindowTitle, "Quelvo Updater"},
+        LookupCase{"NoLangIni", false, "", kSectionTitle, kWindowTitle, ""},
+        LookupCase{"NoSuchKey", true, LangIni(kSectionTitle, kWindowTitle, "Quelvo"), kSectionTitle,
+                   kNoSuchKey, ""},
+        LookupCase{"NoSuchSection", true, LangIni(kSectionTitle, kWindowTitle, "Quelvo"),
+                   kSectionControl, kWindowTitle, ""},
+        LookupCase{"EmptyValue", true, LangIni(kSectionMessage, lang::kDeviceNotAttached, ""),
+                   kSectionMessage, lang::kDeviceNotAttached, ""},
+        LookupCase{"ValueOf259", true, LangIni(kSectionMessage, kImageSent, k300.substr(0, 259)),
+                   kSectionMessage, kImageSent, k300.substr(0, 259)},
+        LookupCase{"ValueOf300CutTo259", true, LangIni(kSectionMessage, kImageSent, k300),
+                   kSectionMessage, kImageSent, k300.substr(0, kLongestText)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LangTextTest, TakesTheTextsBesideTheProgramNotFromTheCurrentFolder) {
   TempFolder programFolder;
   TempFolder currentFolder;
-  const std::string probe =
-      PlaceProbe(programFolder.path(), LangIni("title", "100=beside the program\r\n").c_str());
+  const std::string probe = PlaceProbe(
+      programFolder.path(), LangIni(kSectionTitle, kWindowTitle, "beside the program").c_str());
   ASSERT_FALSE(probe.empty());
-  ASSERT_TRUE(WriteText(currentFolder / "lang.ini", LangIni("title", "100=current folder\r\n")));
+  ASSERT_TRUE(WriteText(currentFolder / kLangFileName,
+                        LangIni(kSectionTitle, kWindowTitle, "current folder")));
 
-  const ProbeResult result = Run(probe, {{"title", "100"}}, currentFolder.path());
+  const ProbeResult result = Run(probe, {{kSectionTitle, kWindowTitle}}, currentFolder.path());
   ASSERT_TRUE(result.ran);
   EXPECT_EQ(result.texts, std::vector<std::string>{"beside the program"});
 }
@@ -139,11 +154,15 @@ TEST_F(LangTextTest, TakesTheTextsBesideTheProgramNotFromTheCurrentFolder) {
 TEST_F(LangTextTest, EachLookupReplacesTheWholeBuffer) {
   TempFolder programFolder;
   const std::string probe = PlaceProbe(
-      programFolder.path(), LangIni("message", "1024=a long first text\r\n1025=short\r\n").c_str());
+      programFolder.path(),
+      LangIniSection(kSectionMessage, LangIniLine(lang::kDeviceAttached, "a long first text") +
+                                          LangIniLine(lang::kDeviceNotAttached, "short"))
+          .c_str());
   ASSERT_FALSE(probe.empty());
 
-  const ProbeResult result =
-      Run(probe, {{"message", "1024"}, {"message", "1025"}, {"message", "1099"}});
+  const ProbeResult result = Run(probe, {{kSectionMessage, lang::kDeviceAttached},
+                                         {kSectionMessage, lang::kDeviceNotAttached},
+                                         {kSectionMessage, kNoSuchKey}});
   ASSERT_TRUE(result.ran);
   EXPECT_EQ(result.texts, (std::vector<std::string>{"a long first text", "short", ""}));
   // The first lookup's pointer is the one buffer: it shows the last text.
@@ -173,7 +192,7 @@ struct DeepLangIniRemover {
     char shortFolder[MAX_PATH];
     DWORD length = ::GetShortPathNameA(folder.c_str(), shortFolder, MAX_PATH);
     if (length > 0 && length < MAX_PATH)
-      ::DeleteFileA((std::string(shortFolder) + "\\lang.ini").c_str());
+      ::DeleteFileA((std::string(shortFolder) + "\\" + kLangFileName).c_str());
   }
 };
 
@@ -192,10 +211,11 @@ TEST_P(LangDeepFolderTest, FindsTheTextsNearAndOverTheLengthLimit) {
   const std::string folder = MakeDeepFolder(m_temp.path(), c.folderLength);
   ASSERT_FALSE(folder.empty());
   const DeepLangIniRemover remover{folder};
-  const std::string probe = PlaceProbe(folder, LangIni("title", "100=deep\r\n").c_str(), c.program);
+  const std::string probe =
+      PlaceProbe(folder, LangIni(kSectionTitle, kWindowTitle, "deep").c_str(), c.program);
   ASSERT_FALSE(probe.empty());
 
-  const ProbeResult result = Run(probe, {{"title", "100"}});
+  const ProbeResult result = Run(probe, {{kSectionTitle, kWindowTitle}});
   ASSERT_TRUE(result.ran);
   EXPECT_EQ(result.exitCode, 0u);
   EXPECT_EQ(result.texts, std::vector<std::string>{"deep"});

@@ -6,8 +6,14 @@
 #include <algorithm>
 #include <string>
 
-#include "tests/support/TestFiles.h"
-#include "tests/update/UpdateSession.h"
+#include "app/resource.h"
+#include "harness/session/LangTexts.h"
+#include "harness/session/ProgramTexts.h"
+#include "harness/session/UpdateImages.h"
+#include "harness/session/UpdateSession.h"
+#include "harness/session/WireReference.h"
+#include "harness/support/TestFiles.h"
+#include "text/LangKeys.h"
 
 namespace {
 constexpr char kInstallerLog[] = "Prossel.log";
@@ -26,9 +32,9 @@ size_t InstallerStarts(const UpdateSession& session) {
 TEST(PresenceWatch, ADevicePresentAtStartIsShownAndNoInstallerStarts) {
   UpdateSession session;
   ASSERT_TRUE(session.Start());
-  EXPECT_EQ(session.Text(kStatusLine), SampleText("1024"));
+  EXPECT_EQ(session.Text(IDC_DEVICE_STATUS), SampleText(lang::kDeviceAttached));
   ::Sleep(kSeveralTicksMs);
-  EXPECT_EQ(session.Text(kStatusLine), SampleText("1024"));
+  EXPECT_EQ(session.Text(IDC_DEVICE_STATUS), SampleText(lang::kDeviceAttached));
   EXPECT_EQ(InstallerStarts(session), 0u);
   EXPECT_FALSE(session.app.FindMessageBox());
 }
@@ -38,8 +44,8 @@ TEST(PresenceWatch, NoDeviceStartsTheInstallerOnceAndALaterDeviceIsShown) {
   config.present = false;
   UpdateSession session(config);
   ASSERT_TRUE(session.device.Start());
-  ASSERT_TRUE(session.Start(false));
-  ASSERT_TRUE(session.WaitForText(kStatusLine, SampleText("1025")));
+  ASSERT_TRUE(session.Start({false, false, ""}));
+  ASSERT_TRUE(session.WaitForText(IDC_DEVICE_STATUS, SampleText(lang::kDeviceNotAttached)));
   ASSERT_TRUE(uidriver::WaitUntil([&] { return InstallerStarts(session) == 1; }));
   ::Sleep(kSeveralTicksMs);
   EXPECT_EQ(InstallerStarts(session), 1u);
@@ -50,9 +56,9 @@ TEST(PresenceWatch, NoDeviceStartsTheInstallerOnceAndALaterDeviceIsShown) {
   EXPECT_NE(log.find(session.folder.CurrentFolderPath()), std::string::npos) << log;
 
   session.device.Attach();
-  EXPECT_TRUE(session.WaitForText(kStatusLine, SampleText("1024")));
+  EXPECT_TRUE(session.WaitForText(IDC_DEVICE_STATUS, SampleText(lang::kDeviceAttached)));
   session.device.Unplug();
-  EXPECT_TRUE(session.WaitForText(kStatusLine, SampleText("1025")));
+  EXPECT_TRUE(session.WaitForText(IDC_DEVICE_STATUS, SampleText(lang::kDeviceNotAttached)));
   ::Sleep(kSeveralTicksMs);
   EXPECT_EQ(InstallerStarts(session), 1u);
 }
@@ -61,23 +67,24 @@ TEST(PresenceWatch, ADeviceLostDuringAnUpdateEndsTheProgram) {
   DeviceEmulatorConfig config;
   config.readDelayMs = 5;
   UpdateSession session(config);
-  const Bytes firmware = MakeImage(400 * 2048, 21);
-  session.AddFile("firmware.qv9", firmware);
+  const Bytes firmware = MakeImage(400 * wire::kChunkBytes, 21);
+  session.AddStageFile(kFirstStage, firmware);
   ASSERT_TRUE(session.Start());
 
-  ASSERT_TRUE(session.RunUpdateUntil(1 + kStartCommandSize + kChunkSize));
+  ASSERT_TRUE(session.RunUpdateUntil(wire::Request().size() + wire::kStartCommandBytes +
+                                     wire::kChunkBytes));
   session.device.Unplug();
   uidriver::MessageBoxWindow box = session.app.WaitForMessageBox();
   ASSERT_TRUE(box);
   EXPECT_EQ(box.Text(), std::string(kDownloadFailed));
   EXPECT_EQ(box.Icon(), uidriver::BoxIcon::kStop);
-  EXPECT_EQ(session.Text(kStatusLine), SampleText("1025"));
+  EXPECT_EQ(session.Text(IDC_DEVICE_STATUS), SampleText(lang::kDeviceNotAttached));
   box.PressOk();
   EXPECT_EQ(session.app.WaitForExit(), 0u);
 
   // What arrived is the start of what was sent, nothing doubled.
   const Bytes got = session.device.Bytes();
-  const Bytes sent = Concat({{'!'}, OnTheWire(firmware)});
+  const Bytes sent = Concat({wire::Request(), wire::OnTheWire(firmware)});
   ASSERT_LE(got.size(), sent.size());
   EXPECT_TRUE(std::equal(got.begin(), got.end(), sent.begin()));
 }

@@ -4,26 +4,33 @@
 
 #include <algorithm>
 
-#include "tests/update/UpdateSession.h"
+#include "app/resource.h"
+#include "harness/session/LangTexts.h"
+#include "harness/session/ProgramTexts.h"
+#include "harness/session/UpdateImages.h"
+#include "harness/session/UpdateSession.h"
+#include "harness/session/WireReference.h"
+#include "text/LangKeys.h"
 
 TEST(UpdateFaults, AStalledDeviceFailsTheStageWithoutClaimingItWasSent) {
   // Larger than the pipe's buffer, so writes pend once the device stops reading.
-  const Bytes firmware = MakeImage(200 * 2048, 31);
-  const Bytes pictures = MakeImage(2048, 32);
+  const Bytes firmware = MakeImage(200 * wire::kChunkBytes, 31);
+  const Bytes pictures = MakeImage(wire::kChunkBytes, 32);
   DeviceEmulatorConfig config;
   // Stalls in the middle of the payload.
-  config.stallAfterBytes = 1 + kStartCommandSize + 5 * kChunkSize;
+  config.stallAfterBytes =
+      wire::Request().size() + wire::kStartCommandBytes + 5 * wire::kChunkBytes;
   UpdateSession session(config);
-  session.AddFile("firmware.qv9", firmware);
-  session.AddFile("KALDER_IMG.qv9", pictures);
+  session.AddStageFile(kFirstStage, firmware);
+  session.AddStageFile(kSecondStage, pictures);
   ASSERT_TRUE(session.Start());
 
-  session.dialog.Click(kUpdateButton);
+  session.ClickUpdate();
   uidriver::MessageBoxWindow box = session.app.WaitForMessageBox(kRunTimeoutMs);
   ASSERT_TRUE(box);
   EXPECT_EQ(box.Text(), std::string(kDownloadFailed));
   EXPECT_EQ(box.Icon(), uidriver::BoxIcon::kStop);
-  EXPECT_NE(session.Text(kResultLine), SampleText("1030"));
+  EXPECT_NE(session.Text(IDC_RESULT_TEXT), SampleText(lang::kImageSent));
   box.PressOk();
   EXPECT_TRUE(box.WaitUntilClosed(uidriver::kDefaultTimeoutMs));
 
@@ -32,7 +39,7 @@ TEST(UpdateFaults, AStalledDeviceFailsTheStageWithoutClaimingItWasSent) {
   session.device.Resume();
   ::Sleep(1000);
   const Bytes got = session.device.Bytes();
-  const Bytes full = Concat({{'!'}, OnTheWire(firmware)});
+  const Bytes full = Concat({wire::Request(), wire::OnTheWire(firmware)});
   ASSERT_LE(got.size(), full.size());
   EXPECT_TRUE(std::equal(got.begin(), got.end(), full.begin()));
   EXPECT_TRUE(session.app.IsRunning());

@@ -2,13 +2,21 @@
 // and an emulated device that records every byte the program writes.
 #include <gtest/gtest.h>
 
-#include "tests/support/TestFiles.h"
-#include "tests/update/UpdateSession.h"
+#include "app/resource.h"
+#include "harness/session/LangTexts.h"
+#include "harness/session/ProgramTexts.h"
+#include "harness/session/UpdateImages.h"
+#include "harness/session/UpdateSession.h"
+#include "harness/session/WireReference.h"
+#include "harness/support/TestFiles.h"
+#include "text/LangKeys.h"
+#include "update/UpdateStages.h"
 
 namespace {
 using uidriver::BoxIcon;
+using wire::OnTheWire;
 
-const Bytes kRequest = {'!'};
+const Bytes kRequest = wire::Request();
 
 // Every write after the identification request, split per write.
 std::vector<size_t> WriteSizesAfterRequest(const DeviceEmulator& device) {
@@ -17,10 +25,10 @@ std::vector<size_t> WriteSizesAfterRequest(const DeviceEmulator& device) {
   return sizes;
 }
 
-std::vector<size_t> Sizes(std::initializer_list<Bytes> images) {
+std::vector<size_t> Sizes(const std::vector<Bytes>& images) {
   std::vector<size_t> all;
   for (const Bytes& image : images) {
-    std::vector<size_t> sizes = WireWriteSizes(image);
+    std::vector<size_t> sizes = wire::WriteSizes(image);
     all.insert(all.end(), sizes.begin(), sizes.end());
   }
   return all;
@@ -30,7 +38,7 @@ std::vector<size_t> Sizes(std::initializer_list<Bytes> images) {
 void ExpectBox(UpdateSession& session, const std::string& text, BoxIcon icon) {
   uidriver::MessageBoxWindow box = session.app.WaitForMessageBox();
   ASSERT_TRUE(box) << "no message box for: " << text;
-  EXPECT_EQ(box.Caption(), std::string("Quelvo"));
+  EXPECT_EQ(box.Caption(), std::string(kBoxCaption));
   EXPECT_EQ(box.Text(), text);
   EXPECT_EQ(box.Icon(), icon);
   box.PressOk();
@@ -42,28 +50,27 @@ TEST(UpdateRun, SendsEveryFileInStageOrderByteForByte) {
   UpdateSession session;
   // A large payload, then sizes around the chunk edges: one byte over a
   // chunk, the smallest payload, exactly one chunk.
-  const Bytes firmware = MakeImage(300 * 1024 + 5, 1);
-  const Bytes pictures = MakeImage(2049, 2);
-  const Bytes sounds = MakeImage(4, 3, 0xFF);
-  const Bytes data = MakeImage(2048, 4);
-  session.AddFile("fdata.qvx", data);
-  session.AddFile("KALDER_PCM.qv9", sounds);
-  session.AddFile("KALDER_IMG.qv9", pictures);
-  session.AddFile("firmware.qv9", firmware);
+  const std::vector<Bytes> images = {MakeImage(300 * 1024 + 5, 1), MakeImage(2049, 2),
+                                     MakeImage(4, 3, 0xFF), MakeImage(wire::kChunkBytes, 4)};
+  ASSERT_EQ(images.size(), static_cast<size_t>(kStageCount));
+  // The last stage's file first: the order the folder lists them in tells nothing.
+  for (int stage = kLastStage; stage >= kFirstStage; --stage) {
+    session.AddStageFile(stage, images[stage]);
+  }
   ASSERT_TRUE(session.Start());
 
-  const Bytes expected = Concat(
-      {kRequest, OnTheWire(firmware), OnTheWire(pictures), OnTheWire(sounds), OnTheWire(data)});
+  const Bytes expected = Concat({kRequest, OnTheWire(images[0]), OnTheWire(images[1]),
+                                 OnTheWire(images[2]), OnTheWire(images[3])});
   ASSERT_TRUE(session.RunUpdateUntil(expected.size()));
-  ASSERT_TRUE(session.WaitForText(kResultLine, SampleText("1030")));
-  EXPECT_EQ(session.Text(kStageLine), SampleText("1026"));
+  ASSERT_TRUE(session.WaitForText(IDC_RESULT_TEXT, SampleText(lang::kImageSent)));
+  EXPECT_EQ(session.Text(IDC_STAGE_TEXT), SampleText(kUpdateStages[kLastStage].statusKey));
   EXPECT_EQ(session.device.Bytes(), expected);
-  EXPECT_EQ(WriteSizesAfterRequest(session.device), Sizes({firmware, pictures, sounds, data}));
-  EXPECT_EQ(session.dialog.IsControlEnabled(kUpdateButton), false);
+  EXPECT_EQ(WriteSizesAfterRequest(session.device), Sizes(images));
+  EXPECT_EQ(session.dialog.IsControlEnabled(IDC_UPDATE_BUTTON), false);
 
   // The run is over: losing the device now is no failure of an update.
   session.device.Unplug();
-  ASSERT_TRUE(session.WaitForText(kStatusLine, SampleText("1025")));
+  ASSERT_TRUE(session.WaitForText(IDC_DEVICE_STATUS, SampleText(lang::kDeviceNotAttached)));
   EXPECT_FALSE(uidriver::WaitUntil([&] { return bool(session.app.FindMessageBox()); }, 1500));
   EXPECT_TRUE(session.app.IsRunning());
 }
@@ -81,8 +88,8 @@ class HeaderChecks : public testing::TestWithParam<HeaderCase> {};
 TEST_P(HeaderChecks, SendOnlyWhatPassesItsHeaderCheck) {
   const HeaderCase& c = GetParam();
   UpdateSession session;
-  if (!c.firmware.empty()) session.AddFile("firmware.qv9", c.firmware);
-  if (!c.pictures.empty()) session.AddFile("KALDER_IMG.qv9", c.pictures);
+  if (!c.firmware.empty()) session.AddStageFile(kFirstStage, c.firmware);
+  if (!c.pictures.empty()) session.AddStageFile(kSecondStage, c.pictures);
   ASSERT_TRUE(session.Start());
 
   const Bytes expected = Concat({kRequest, c.expected});
@@ -90,7 +97,7 @@ TEST_P(HeaderChecks, SendOnlyWhatPassesItsHeaderCheck) {
   if (c.boxKey) {
     ExpectBox(session, SampleText(c.boxKey), BoxIcon::kExclamation);
   } else {
-    ASSERT_TRUE(session.WaitForText(kResultLine, SampleText("1030")));
+    ASSERT_TRUE(session.WaitForText(IDC_RESULT_TEXT, SampleText(lang::kImageSent)));
   }
   // Nothing more arrives after the run has ended.
   EXPECT_FALSE(session.device.WaitForTotalBytes(expected.size() + 1, 500));
@@ -98,16 +105,22 @@ TEST_P(HeaderChecks, SendOnlyWhatPassesItsHeaderCheck) {
   EXPECT_TRUE(session.app.IsRunning());
 }
 
-const Bytes kPictures = MakeImage(3000, 7);
+const Bytes kPictureImage = MakeImage(3000, 7);
 
 INSTANTIATE_TEST_SUITE_P(
     Files, HeaderChecks,
     testing::Values(
-        HeaderCase{"OneByteShort", Truncated(MakeImage(4, 5), 1027), kPictures, "1023", {}},
-        HeaderCase{"NoMarker", Marked(MakeImage(100, 5), 'X'), kPictures, "1022", {}},
+        HeaderCase{"OneByteShort",
+                   Truncated(MakeImage(4, 5), 1027),
+                   kPictureImage,
+                   lang::kUnreadableFile,
+                   {}},
+        HeaderCase{
+            "NoMarker", Marked(MakeImage(100, 5), 'X'), kPictureImage, lang::kNotUpdateFile, {}},
         HeaderCase{"SmallestImage", MakeImage(4, 5), {}, nullptr, OnTheWire(MakeImage(4, 5))},
-        HeaderCase{"SendFlagOff", MakeImage(100, 5, 0), kPictures, nullptr, OnTheWire(kPictures)},
-        HeaderCase{"FirmwareMissing", {}, kPictures, nullptr, OnTheWire(kPictures)}),
+        HeaderCase{"SendFlagOff", MakeImage(100, 5, 0), kPictureImage, nullptr,
+                   OnTheWire(kPictureImage)},
+        HeaderCase{"FirmwareMissing", {}, kPictureImage, nullptr, OnTheWire(kPictureImage)}),
     [](const testing::TestParamInfo<HeaderCase>& info) { return std::string(info.param.name); });
 
 struct ReplyCase {
@@ -121,7 +134,7 @@ TEST_P(Identification, AnUnidentifiedDeviceEndsTheProgramBeforeAnyImage) {
   DeviceEmulatorConfig config;
   config.reply = GetParam().reply;
   UpdateSession session(config);
-  session.AddFile("firmware.qv9", MakeImage(100, 9));
+  session.AddStageFile(kFirstStage, MakeImage(100, 9));
   ASSERT_TRUE(session.Start());
 
   ASSERT_TRUE(session.RunUpdateUntil(kRequest.size()));
@@ -143,22 +156,22 @@ TEST(Identification, AShortReplyBeginningWithTIdentifies) {
   config.reply = {'T'};
   UpdateSession session(config);
   const Bytes firmware = MakeImage(10, 3);
-  session.AddFile("firmware.qv9", firmware);
+  session.AddStageFile(kFirstStage, firmware);
   ASSERT_TRUE(session.Start());
   const Bytes expected = Concat({kRequest, OnTheWire(firmware)});
   ASSERT_TRUE(session.RunUpdateUntil(expected.size()));
-  EXPECT_TRUE(session.WaitForText(kResultLine, SampleText("1030")));
+  EXPECT_TRUE(session.WaitForText(IDC_RESULT_TEXT, SampleText(lang::kImageSent)));
 }
 
 TEST(Identification, EachRunAsksTheDeviceAgain) {
   UpdateSession session;
-  session.AddFile("firmware.qv9", Truncated(MakeImage(4, 5), 1027));
+  session.AddStageFile(kFirstStage, Truncated(MakeImage(4, 5), 1027));
   ASSERT_TRUE(session.Start());
 
   // The first run is identified, then ends at the short file without
   // starting a sender, so the button stays usable.
   ASSERT_TRUE(session.RunUpdateUntil(1));
-  ExpectBox(session, SampleText("1023"), BoxIcon::kExclamation);
+  ExpectBox(session, SampleText(lang::kUnreadableFile), BoxIcon::kExclamation);
 
   // The device attached now does not answer: the second run must not pass
   // on the first run's reply.
@@ -172,32 +185,32 @@ TEST(UpdateRun, WithoutADeviceSaysItIsNotReady) {
   DeviceEmulatorConfig config;
   config.present = false;
   UpdateSession session(config);
-  session.AddFile("firmware.qv9", MakeImage(100, 1));
+  session.AddStageFile(kFirstStage, MakeImage(100, 1));
   ASSERT_TRUE(session.Start());
-  ASSERT_TRUE(session.WaitForText(kStatusLine, SampleText("1025")));
+  ASSERT_TRUE(session.WaitForText(IDC_DEVICE_STATUS, SampleText(lang::kDeviceNotAttached)));
 
-  session.dialog.Click(kUpdateButton);
-  ExpectBox(session, SampleText("1021"), BoxIcon::kExclamation);
+  session.dialog.Click(IDC_UPDATE_BUTTON);
+  ExpectBox(session, SampleText(lang::kDeviceNotReady), BoxIcon::kExclamation);
   EXPECT_EQ(session.device.TotalBytes(), 0u);
-  EXPECT_EQ(session.dialog.IsControlEnabled(kUpdateButton), true);
+  EXPECT_EQ(session.dialog.IsControlEnabled(IDC_UPDATE_BUTTON), true);
 }
 
 TEST(UpdateRun, ClicksDuringARunDoNotStartAnother) {
   DeviceEmulatorConfig config;
   config.readDelayMs = 2;
   UpdateSession session(config);
-  const Bytes firmware = MakeImage(40 * 2048, 11);
-  session.AddFile("firmware.qv9", firmware);
+  const Bytes firmware = MakeImage(40 * wire::kChunkBytes, 11);
+  session.AddStageFile(kFirstStage, firmware);
   ASSERT_TRUE(session.Start());
 
   // These reach the handler from the run's own message pump, before and
   // after the sender has disabled the button.
-  session.dialog.Click(kUpdateButton);
-  session.dialog.Click(kUpdateButton);
-  session.dialog.Click(kUpdateButton);
+  session.dialog.Click(IDC_UPDATE_BUTTON);
+  session.dialog.Click(IDC_UPDATE_BUTTON);
+  session.dialog.Click(IDC_UPDATE_BUTTON);
   const Bytes expected = Concat({kRequest, OnTheWire(firmware)});
   ASSERT_TRUE(session.device.WaitForTotalBytes(expected.size(), kRunTimeoutMs));
-  ASSERT_TRUE(session.WaitForText(kResultLine, SampleText("1030")));
+  ASSERT_TRUE(session.WaitForText(IDC_RESULT_TEXT, SampleText(lang::kImageSent)));
   EXPECT_FALSE(session.device.WaitForTotalBytes(expected.size() + 1, 1000));
   EXPECT_EQ(session.device.Bytes(), expected);
 }
@@ -206,14 +219,14 @@ TEST(UpdateRun, ClosingDuringATransferFinishesTheImageFirst) {
   DeviceEmulatorConfig config;
   config.readDelayMs = 2;
   UpdateSession session(config);
-  const Bytes firmware = MakeImage(60 * 2048, 12);
-  session.AddFile("firmware.qv9", firmware);
-  session.AddFile("KALDER_IMG.qv9", MakeImage(2048, 13));
+  const Bytes firmware = MakeImage(60 * wire::kChunkBytes, 12);
+  session.AddStageFile(kFirstStage, firmware);
+  session.AddStageFile(kSecondStage, MakeImage(wire::kChunkBytes, 13));
   ASSERT_TRUE(session.Start());
 
-  session.dialog.Click(kUpdateButton);
-  ASSERT_TRUE(session.device.WaitForTotalBytes(kRequest.size() + kStartCommandSize + kChunkSize,
-                                               kRunTimeoutMs));
+  session.dialog.Click(IDC_UPDATE_BUTTON);
+  ASSERT_TRUE(session.device.WaitForTotalBytes(
+      kRequest.size() + wire::kStartCommandBytes + wire::kChunkBytes, kRunTimeoutMs));
   session.dialog.Click(IDCANCEL);
   EXPECT_EQ(session.app.WaitForExit(kRunTimeoutMs), 0u);
   // The image in flight went out whole; the next stage never began.
@@ -225,14 +238,14 @@ TEST(UpdateRun, WithNoUpdateFileEveryStageIsSkippedSilently) {
   ASSERT_TRUE(session.Start());
   ASSERT_TRUE(session.RunUpdateUntil(kRequest.size()));
   EXPECT_FALSE(uidriver::WaitUntil([&] { return bool(session.app.FindMessageBox()); }, 1500));
-  EXPECT_EQ(session.Text(kStageLine), std::string());
-  EXPECT_EQ(session.Text(kResultLine), std::string());
-  EXPECT_EQ(session.dialog.IsControlEnabled(kUpdateButton), true);
+  EXPECT_EQ(session.Text(IDC_STAGE_TEXT), std::string());
+  EXPECT_EQ(session.Text(IDC_RESULT_TEXT), std::string());
+  EXPECT_EQ(session.dialog.IsControlEnabled(IDC_UPDATE_BUTTON), true);
 
   // The run went through every stage and is over: losing the device now is
   // no failed update.
   session.device.Unplug();
-  ASSERT_TRUE(session.WaitForText(kStatusLine, SampleText("1025")));
+  ASSERT_TRUE(session.WaitForText(IDC_DEVICE_STATUS, SampleText(lang::kDeviceNotAttached)));
   EXPECT_FALSE(uidriver::WaitUntil([&] { return bool(session.app.FindMessageBox()); }, 1500));
   EXPECT_TRUE(session.app.IsRunning());
 }
@@ -240,13 +253,14 @@ TEST(UpdateRun, WithNoUpdateFileEveryStageIsSkippedSilently) {
 TEST(UpdateRun, ALibraryWithoutPipesSaysItIsMissing) {
   UpdateSession session;
   // This library finds the device but cannot open its pipes.
-  ASSERT_TRUE(CopyInto(BinPath("stand-ins\\ZumelUSB-no-open_file\\ZumelUSB.dll"),
-                       session.folder.ProgramFolder(), "ZumelUSB.dll"));
-  session.AddFile("firmware.qv9", MakeImage(100, 1));
+  ASSERT_TRUE(
+      CopyInto(BinPath(std::string("stand-ins\\ZumelUSB-no-open_file\\") + kDeviceLibraryName),
+               session.folder.ProgramFolder(), kDeviceLibraryName));
+  session.AddStageFile(kFirstStage, MakeImage(100, 1));
   ASSERT_TRUE(session.Start());
 
-  session.dialog.Click(kUpdateButton);
-  ExpectBox(session, SampleText("1031"), BoxIcon::kExclamation);
+  session.dialog.Click(IDC_UPDATE_BUTTON);
+  ExpectBox(session, SampleText(lang::kLibraryMissing), BoxIcon::kExclamation);
   EXPECT_EQ(session.device.TotalBytes(), 0u);
   EXPECT_TRUE(session.app.IsRunning());
 }
@@ -254,7 +268,7 @@ TEST(UpdateRun, ALibraryWithoutPipesSaysItIsMissing) {
 TEST(UpdateRun, AFileOf4GiBOrMoreIsRefusedNotSentByItsLowBits) {
   UpdateSession session;
   // Sparse: 4 GiB and 2000 bytes, of which only the header is written.
-  const std::string path = session.folder.InCurrentFolder("firmware.qv9");
+  const std::string path = session.StageFilePath(kFirstStage);
   ASSERT_TRUE(WriteBytes(path, MakeImage(4, 41)));
   HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
@@ -266,7 +280,7 @@ TEST(UpdateRun, AFileOf4GiBOrMoreIsRefusedNotSentByItsLowBits) {
   ASSERT_TRUE(session.Start());
 
   ASSERT_TRUE(session.RunUpdateUntil(kRequest.size()));
-  ExpectBox(session, SampleText("1023"), BoxIcon::kExclamation);
-  EXPECT_EQ(session.Text(kStageLine), SampleText("1027"));
+  ExpectBox(session, SampleText(lang::kUnreadableFile), BoxIcon::kExclamation);
+  EXPECT_EQ(session.Text(IDC_STAGE_TEXT), SampleText(kUpdateStages[kFirstStage].statusKey));
   EXPECT_EQ(session.device.Bytes(), kRequest);
 }
