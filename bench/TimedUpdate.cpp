@@ -4,12 +4,10 @@
 #include "bench/DeviceWatch.h"
 #include "harness/session/UpdateSession.h"
 #include "update/UpdateFile.h"
+#include "update/UpdateRun.h"
 
 namespace {
-// TODO(integrator): the identification request '!' is kIdentificationRequest
-// in app/QuelvoDlg.cpp's anonymous namespace; take its size from there once
-// a header holds it.
-constexpr unsigned long long kRequestBytes = 1;
+constexpr unsigned long long kRequestBytes = sizeof kIdentificationRequest;
 }  // namespace
 
 bool TimeUpdate(UpdateSession& session, unsigned long long wireBytes, UpdateMoments& moments) {

@@ -12,7 +12,6 @@
 
 namespace {
 // The driver installer, in the current folder.
-const char kInstallerName[] = "\\Prossel.exe";
 
 enum class Probe { kNoLibrary, kFound, kMissing };
 
@@ -91,7 +90,7 @@ void PresenceWatch::StartDriverInstaller() {
   if (length == 0 || length >= kFixedTextSize) return;
   FixedText installer;
   // A path that does not fit is not cut short: it could name another program.
-  if (FormatFixed(installer, "%s%s", folder, kInstallerName) < 0) return;
+  if (FormatFixed(installer, "%s\\%s", folder, PresenceWatch::kInstallerName) < 0) return;
   // A missing installer goes unnoticed: the shell is told to show no error
   // box of its own, which would stop the watch until answered.
   SHELLEXECUTEINFOA launch = {};

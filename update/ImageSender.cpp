@@ -11,8 +11,6 @@
 #include "update/UpdateFile.h"
 
 namespace {
-// One progress unit is a hundredth of the payload.
-constexpr DWORD kProgressUnits = 100;
 // Before the first chunk: any position the sender computes differs from it.
 constexpr int kNoPositionShown = -1;
 // A transfer that has not gone out after this long is given up: the device

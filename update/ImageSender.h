@@ -13,5 +13,7 @@ constexpr DWORD kChunkSize = 2048;
 // Polls of one bounded wait (device/PipeTransfer) on each kind of write.
 constexpr DWORD kStartCommandPollBudget = 1000;
 constexpr DWORD kChunkPollBudget = 2000;
+// One progress unit is a hundredth of the payload.
+constexpr DWORD kProgressUnits = 100;
 
 UINT __cdecl ImageSendThread(LPVOID view);

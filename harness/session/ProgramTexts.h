@@ -1,12 +1,9 @@
 #pragma once
-// Texts the program shows that lang.ini does not hold.
-// TODO(integrator): kLibraryUnloaded, kDownloadFailed and kNotOurDevice are
-// defined in app/QuelvoDlg.cpp's anonymous namespace; include their header
-// here instead once they have one. The About box's caption is in app/Quelvo.rc.
+// Texts the program shows that lang.ini does not hold: the fixed box texts
+// from the product, and what the tests see of its resources (the About box's
+// caption is in app/Quelvo.rc).
+#include "device/BoxTexts.h"
 
-constexpr char kLibraryUnloaded[] = "ZumelUSB.dll unloaded";
-constexpr char kDownloadFailed[] = "USB Download Fail !!! Try Again !";
-constexpr char kNotOurDevice[] = "This is Not KALDER !";
 constexpr char kAboutCaption[] = "About Download";
 // Every message box's caption: the program's file name without ".exe".
 constexpr char kBoxCaption[] = "Quelvo";

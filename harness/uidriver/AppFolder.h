@@ -7,6 +7,7 @@
 #include <string>
 
 #include "device/DeviceLibrary.h"
+#include "device/PresenceWatch.h"
 #include "harness/support/TempFolder.h"
 #include "harness/uidriver/LaunchOptions.h"
 #include "text/LangText.h"
@@ -14,9 +15,7 @@
 namespace uidriver {
 
 constexpr char kProgramName[] = "Quelvo.exe";
-// TODO(integrator): the program names its installer in app/QuelvoDlg.cpp's
-// anonymous namespace (kInstallerName); use that once a header holds it.
-constexpr char kInstallerName[] = "Prossel.exe";
+constexpr const char* kInstallerName = PresenceWatch::kInstallerName;
 
 // The current folder of the started program.
 enum class CurrentFolder {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/app/AppUnderTest.h"
-#include "tests/support/TestFiles.h"
+#include "harness/support/TestFiles.h"
 
 namespace {
 

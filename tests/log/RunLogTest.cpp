@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "tests/support/TempFolder.h"
+#include "harness/support/TempFolder.h"
 
 namespace {
 std::string ReadAll(const std::string& path) {

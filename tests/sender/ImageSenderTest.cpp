@@ -18,10 +18,6 @@
 #include "update/SharedState.h"
 
 namespace {
-// TODO(integrator): the sender keeps its progress units in
-// update/ImageSender.cpp's anonymous namespace (kProgressUnits); use that
-// once a header holds it.
-constexpr DWORD kProgressUnits = 100;
 constexpr DWORD kSenderLimitMs = 60000;
 constexpr DWORD kChunkBytes = static_cast<DWORD>(wire::kChunkBytes);
 constexpr unsigned kImageSeed = 3;

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "tests/support/TestFiles.h"
+#include "harness/support/TestFiles.h"
 
 namespace {
 std::string CurrentFolder() {

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "emulator/DeviceEmulator.h"
-#include "tests/support/TempFolder.h"
-#include "tests/update/UpdateImages.h"
+#include "harness/support/TempFolder.h"
+#include "harness/session/UpdateImages.h"
 
 class EmulatedSurroundings {
  public:

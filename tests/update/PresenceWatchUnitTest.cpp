@@ -14,7 +14,7 @@
 
 #include "device/BoxTexts.h"
 #include "device/PresenceWatch.h"
-#include "tests/support/TestFiles.h"
+#include "harness/support/TestFiles.h"
 #include "tests/update/EmulatedSurroundings.h"
 #include "tests/update/FakeDialog.h"
 #include "text/LangKeys.h"
