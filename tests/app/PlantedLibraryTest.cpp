@@ -3,8 +3,8 @@
 // is never loaded, whatever it is called.
 #include <gtest/gtest.h>
 
-#include "tests/app/AppUnderTest.h"
 #include "harness/support/TestFiles.h"
+#include "tests/app/AppUnderTest.h"
 
 namespace {
 
@@ -28,8 +28,7 @@ class PlantedLibrary : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(app.Folder().AddSampleLangIni());
     ASSERT_TRUE(::CopyFileA(BinPath(kPlantedLibrary).c_str(),
-                            app.Folder().InCurrentFolder(uidriver::kDeviceLibraryName).c_str(),
-                            FALSE));
+                            app.Folder().InCurrentFolder(kDeviceLibraryName).c_str(), FALSE));
   }
 
   std::string Marker() { return app.Folder().InCurrentFolder(kLoadMarker); }
@@ -42,7 +41,7 @@ TEST_F(PlantedLibrary, OnlyInTheCurrentFolderIsNeverLoaded) {
   // As if there were no library at all.
   MessageBoxWindow box = app.Process().WaitForMessageBox();
   ASSERT_TRUE(box);
-  EXPECT_EQ(box.Text(), std::string(kLibraryUnloadedText));
+  EXPECT_EQ(box.Text(), std::string(kLibraryUnloaded));
   EXPECT_EQ(box.Icon(), BoxIcon::kExclamation);
   EXPECT_FALSE(Exists(Marker()));
 }

@@ -6,13 +6,16 @@
 
 #include "device/BoxTexts.h"
 #include "device/PresenceWatch.h"
+#include "harness/session/WireReference.h"
 #include "tests/update/EmulatedSurroundings.h"
 #include "tests/update/FakeDialog.h"
 #include "text/LangKeys.h"
 #include "update/UpdateRun.h"
 
 namespace {
-const Bytes kRequest = {'!'};
+const Bytes kRequest = wire::Request();
+constexpr size_t kChunkSize = wire::kChunkBytes;
+constexpr size_t kStartCommandSize = wire::kStartCommandBytes;
 // Each read of the device waits this long, so that a send lasts long
 // enough for a message posted at its start to be dispatched before its end.
 constexpr DWORD kSlowReadMs = 2;
@@ -61,7 +64,7 @@ TEST_F(UpdateRunPhases, AClickWhileAnImageIsSentStartsNothing) {
   run.Run();
   // Nothing dispatches the click once the run is over.
   EXPECT_TRUE(clicked);
-  EXPECT_EQ(surroundings.device().Bytes(), Concat({kRequest, OnTheWire(firmware)}));
+  EXPECT_EQ(surroundings.device().Bytes(), Concat({kRequest, wire::OnTheWire(firmware)}));
   EXPECT_TRUE(dialog.Boxes().empty());
 }
 
@@ -83,7 +86,7 @@ TEST_F(UpdateRunPhases, ACloseWhileAnImageIsSentEndsTheDialogOnceTheImageIsWhole
   EXPECT_EQ(closesAtRequest, 0);
   EXPECT_EQ(dialog.CloseCount(), 1);
   // The image in flight went out whole; the next stage never began.
-  EXPECT_EQ(surroundings.device().Bytes(), Concat({kRequest, OnTheWire(firmware)}));
+  EXPECT_EQ(surroundings.device().Bytes(), Concat({kRequest, wire::OnTheWire(firmware)}));
   EXPECT_EQ(dialog.StageTexts().back(), Keyed(kUpdateStages[0].statusKey));
   EXPECT_TRUE(dialog.Boxes().empty());
 }
