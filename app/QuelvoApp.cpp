@@ -6,6 +6,7 @@
 
 #include "app/QuelvoDlg.h"
 #include "device/LibrarySearch.h"
+#include "framework/ComApartment.h"
 
 namespace {
 const char kRegistryKey[] = "Local AppWizard-Generated Applications";
@@ -26,6 +27,8 @@ BOOL CQuelvoApp::InitInstance() {
   AfxEnableControlContainer();
   SetRegistryKey(kRegistryKey);
 
+  // The taskbar button's progress is a shell object.
+  ComApartment apartment;
   CQuelvoDlg dialog;
   m_pMainWnd = &dialog;
   dialog.DoModal();

@@ -25,12 +25,15 @@ const MessageEntry<CQuelvoDlg> CQuelvoDlg::kMessageMap[] = {
     OnMessage<&CQuelvoDlg::OnTimer>(WM_TIMER),
     OnCommand<&CQuelvoDlg::OnUpdateButton>(IDC_UPDATE_BUTTON, BN_CLICKED),
     OnCommand<&CQuelvoDlg::OnCancelClicked>(IDCANCEL, BN_CLICKED),
+    OnMessage<&CQuelvoDlg::OnQueryEndSession>(WM_QUERYENDSESSION),
+    OnMessage<&CQuelvoDlg::OnTaskbarButtonCreated>(TaskbarProgress::ButtonCreatedMessage()),
 };
 
 CQuelvoDlg::CQuelvoDlg(CWnd* parent)
     : CDialog(IDD_QUELVO_DIALOG, parent),
       m_hIcon(AfxGetApp()->LoadIcon(IDR_MAINFRAME)),
-      m_run(*this, {m_bDeviceReady, m_bUpdating, m_bStageFile, m_strStagePath}),
+      m_surroundings(RunLog(RunLog::DefaultPath())),
+      m_run(*this, {m_bDeviceReady, m_bUpdating, m_bStageFile, m_strStagePath}, m_surroundings),
       m_watch(*this, {m_bDeviceReady, m_bProbeDone, m_bUpdating}) {
   m_szLangText[0] = '\0';
 }
@@ -52,6 +55,7 @@ bool CQuelvoDlg::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& r
 
 BOOL CQuelvoDlg::OnInitDialog() {
   CDialog::OnInitDialog();
+  m_surroundings.SetWindow(m_hWnd);
 
   if (HMENU systemMenu = GetSystemMenu(FALSE)) {
     CString aboutItem;
@@ -78,6 +82,8 @@ BOOL CQuelvoDlg::OnInitDialog() {
   m_watch.Start();
   return TRUE;
 }
+
+int CQuelvoDlg::ProgressPosition() const { return m_ctrlProgress.Position(); }
 
 void CQuelvoDlg::ResetProgress() {
   m_ctrlProgress.SetRange(kProgressLower, kProgressUpper);
@@ -124,13 +130,20 @@ bool CQuelvoDlg::OnTimer(UINT_PTR id) {
 
 void CQuelvoDlg::OnUpdateButton() { m_run.Run(); }
 
+BOOL CQuelvoDlg::OnQueryEndSession() { return m_surroundings.SessionMayEnd() ? TRUE : FALSE; }
+
+void CQuelvoDlg::OnTaskbarButtonCreated() { m_surroundings.TaskbarButtonCreated(); }
+
 void CQuelvoDlg::DisableUpdateButton() { EnableDlgItem(IDC_UPDATE_BUTTON, FALSE); }
 
 void CQuelvoDlg::ShowProgress(int position) { m_ctrlProgress.SetPosNoWait(position); }
 
 void CQuelvoDlg::ShowResult(const char* text) { SetDlgItemText(IDC_RESULT_TEXT, text); }
 
-void CQuelvoDlg::ShowBox(const char* text, UINT type) { AfxMessageBox(text, type); }
+void CQuelvoDlg::ShowBox(const char* text, UINT type) {
+  m_surroundings.BoxShown(text);
+  AfxMessageBox(text, type);
+}
 
 const char* CQuelvoDlg::MessageText(const char* key) {
   return LoadLangText(lang::kSectionMessage, key);

@@ -3,6 +3,7 @@
 // update. Its timer runs the presence watch; its update button the update
 // run. Both work on the dialog's members below and reach its controls
 // through their host interfaces.
+#include "app/RunSurroundings.h"
 #include "device/PresenceWatch.h"
 #include "framework/AfxString.h"
 #include "framework/Dialog.h"
@@ -40,11 +41,15 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   bool OnTimer(UINT_PTR id);
   void OnUpdateButton();
   void OnCancelClicked();
+  // FALSE while an image is on its way: the session must not end under it.
+  BOOL OnQueryEndSession();
+  void OnTaskbarButtonCreated();
 
   // What the update run and the presence watch ask of the dialog.
   void ShowBox(const char* text, UINT type) override;
   const char* MessageText(const char* key) override;
   void ResetProgress() override;
+  int ProgressPosition() const override;
   void SetStageText(const char* text) override;
   void SetStatusText(const char* text) override;
   void UpdateControls() override;
@@ -72,6 +77,7 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   FixedText m_szLangText;
 
   // Declared after the members they work on.
+  RunSurroundings m_surroundings;
   UpdateRun m_run;
   PresenceWatch m_watch;
 };

@@ -24,6 +24,8 @@ class CGradientProgressCtrl : public CProgressCtrl {
   // the position is kept at once, and the platform control takes it over when
   // its thread next pumps, in order with whatever else was sent to it.
   void SetPosNoWait(int pos);
+  // The position the bar shows, as given.
+  int Position() const { return m_nPos; }
 
   // These take effect at the next paint; they do not repaint.
   void SetStartColor(COLORREF color) { m_clrStart = color; }

@@ -21,6 +21,12 @@ std::string Timestamp() {
   return text;
 }
 
+UniqueHandle OpenForAppend(const std::string& path) {
+  // Shared for reading, so that support can look while the program runs.
+  return UniqueHandle(::CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
+                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
 // One line, cut where the text itself would be too long for support to read.
 std::string Line(const char* format, ...) {
   char text[kLineBytes];
@@ -38,9 +44,7 @@ std::string RunLog::DefaultPath() {
       S_OK) {
     return {};
   }
-  std::string path = std::string(folder) + kLogFolder;
-  ::CreateDirectoryA(path.c_str(), nullptr);
-  return path + kLogFile;
+  return std::string(folder) + kLogFolder + kLogFile;
 }
 
 void RunLog::RunStarted(const char* version) { Append(Line("run started, Quelvo %s", version)); }
@@ -71,9 +75,12 @@ void RunLog::RotateIfFull() {
 void RunLog::Append(const std::string& text) {
   if (m_path.empty()) return;
   RotateIfFull();
-  // Shared for reading, so that support can look while the program runs.
-  UniqueHandle file(::CreateFileA(m_path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
-                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  UniqueHandle file = OpenForAppend(m_path);
+  if (!file && ::GetLastError() == ERROR_PATH_NOT_FOUND) {
+    // The log's own folder, made once it is needed; never a deeper one.
+    const std::string folder = m_path.substr(0, m_path.find_last_of('\\'));
+    if (::CreateDirectoryA(folder.c_str(), nullptr)) file = OpenForAppend(m_path);
+  }
   if (!file) return;
   const std::string line = Timestamp() + "  " + text + "\r\n";
   DWORD written = 0;

@@ -14,8 +14,8 @@ class RunLog {
   // Logs to `path`; an empty path logs nothing.
   explicit RunLog(std::string path) : m_path(std::move(path)) {}
 
-  // Quelvo\update.log in the user's local application data folder, the
-  // folder made if need be; empty when there is no such folder.
+  // Quelvo\update.log in the user's local application data folder, which
+  // the first line written makes; empty when there is no such folder.
   static std::string DefaultPath();
 
   void RunStarted(const char* version);

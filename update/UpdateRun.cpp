@@ -34,6 +34,33 @@ void CountIdentificationWait() {
   }
 }
 
+// How a stage ended, for the observer's log.
+constexpr char kSent[] = "sent";
+constexpr char kSentThenClosed[] = "sent; then the dialog was closed";
+constexpr char kSkippedAbsent[] = "skipped: no such file";
+constexpr char kSkippedSendFlag[] = "skipped: send flag 0";
+constexpr char kFailedUnreadable[] = "failed: too short or cannot be read (1023)";
+constexpr char kFailedNotMarked[] = "failed: not an update file (1022)";
+constexpr char kFailedNoPipe[] = "failed: the device or its library could not be reached";
+constexpr char kFailedLoad[] = "failed: cannot be loaded (1023)";
+constexpr char kFailedNoSender[] = "failed: no thread for the sender";
+constexpr char kFailedTransfer[] = "failed: the device did not take the image";
+// How a run ended.
+constexpr char kRunThroughEveryStage[] = "went through every stage";
+constexpr char kRunEndedEarly[] = "ended before the last stage";
+constexpr char kRunNotStarted[] = "ended before the identification";
+constexpr char kRunFatal[] = "the program ends";
+
+constexpr double kMillisecondsPerSecond = 1000.0;
+
+unsigned long long FileBytes(const char* path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!::GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return 0;
+  return (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+class NoObserver final : public RunObserver {};
+
 void StopListener(HANDLE listener) {
   if (!listener) return;
   RequestListenerStop();
@@ -45,13 +72,21 @@ void StopListener(HANDLE listener) {
 }
 }  // namespace
 
-UpdateRun::UpdateRun(UpdateRunHost& host, const UpdateRunState& state)
-    : m_host(host), m_state(state) {}
+RunObserver& RunObserver::Nobody() {
+  static NoObserver nobody;
+  return nobody;
+}
+
+UpdateRun::UpdateRun(UpdateRunHost& host, const UpdateRunState& state, RunObserver& observer)
+    : m_host(host), m_state(state), m_observer(observer) {}
 
 void UpdateRun::Run() {
   if (m_phase != RunPhase::kIdle) return;
   m_phase = RunPhase::kIdentifying;
   m_timerResolution.Begin();
+  m_runReported = true;
+  m_observer.RunStarted();
+  const char* how = kRunNotStarted;
   if (IdentifyDevice()) {
     PrepareStages();
     bool endedEarly = false;
@@ -60,14 +95,31 @@ void UpdateRun::Run() {
       // last image of a former run would end this stage's wait before its
       // sender has begun, and two senders would share one image.
       g_bStageDone = 0;
+      const ULONGLONG startedMs = ::GetTickCount64();
       endedEarly = RunStage(stage) == StageEnd::kEndRun;
+      ReportStage(stage, startedMs);
     }
     // A run that went through every stage is over, whether its last file was
     // sent or skipped: losing the device afterwards is no failed update.
     if (!endedEarly) m_state.updating = false;
+    how = endedEarly ? kRunEndedEarly : kRunThroughEveryStage;
   }
+  ReportRunEnd(how);
   m_timerResolution.End();
   m_phase = RunPhase::kIdle;
+}
+
+void UpdateRun::ReportStage(int stage, ULONGLONG startedMs) {
+  const char* path = m_state.stagePath[kUpdateStages[stage].pathSlot];
+  const double seconds = (::GetTickCount64() - startedMs) / kMillisecondsPerSecond;
+  m_observer.StageEnded(kUpdateStages[stage].fileName, FileBytes(path), m_stageOutcome,
+                        m_payloadSent, seconds);
+}
+
+void UpdateRun::ReportRunEnd(const char* how) {
+  if (!m_runReported) return;
+  m_runReported = false;
+  m_observer.RunEnded(how);
 }
 
 bool UpdateRun::DeferClose() {
@@ -77,6 +129,7 @@ bool UpdateRun::DeferClose() {
 }
 
 void UpdateRun::ExitAfterFatalBox() {
+  ReportRunEnd(kRunFatal);
   m_timerResolution.End();
   m_host.ExitProgram();
 }
@@ -102,6 +155,7 @@ bool UpdateRun::IdentifyDevice() {
   CountIdentificationWait();
   // The flag is read only once the listener has ended.
   StopListener(listener.get());
+  if (g_bDeviceAck) m_observer.DeviceIdentified(g_ackReply, sizeof g_ackReply);
   if (!g_bDeviceAck) {
     m_host.ShowBox(kNotOurDevice, MB_ICONSTOP);
     ExitAfterFatalBox();
@@ -148,27 +202,37 @@ void UpdateRun::ClearStageLines() {
 
 UpdateRun::StageEnd UpdateRun::RunStage(int stage) {
   const UpdateStage& table = kUpdateStages[stage];
+  m_payloadSent = 0;
   BYTE header[kHeaderCheckSize];
   m_state.stageFile[stage] = true;
   const HeaderCheck check = CheckUpdateHeader(m_state.stagePath[table.pathSlot], header);
   if (check == HeaderCheck::kAbsent) m_state.stageFile[stage] = false;
-  if (!m_state.stageFile[stage]) return StageEnd::kSkipped;
+  if (!m_state.stageFile[stage]) {
+    m_stageOutcome = kSkippedAbsent;
+    return StageEnd::kSkipped;
+  }
   if (check == HeaderCheck::kTooShort || check == HeaderCheck::kUnreadable) {
+    m_stageOutcome = kFailedUnreadable;
     ShowMessage(lang::kUnreadableFile);
     return StageEnd::kEndRun;
   }
   if (check == HeaderCheck::kNotMarked) {
+    m_stageOutcome = kFailedNotMarked;
     ShowMessage(lang::kNotUpdateFile);
     return StageEnd::kEndRun;
   }
   if (stage > 0) ClearStageLines();
   m_host.SetStageText(m_host.MessageText(table.statusKey));
-  if (!SendFlagSet(header)) return StageEnd::kSkipped;
+  if (!SendFlagSet(header)) {
+    m_stageOutcome = kSkippedSendFlag;
+    return StageEnd::kSkipped;
+  }
   return SendStageImage(stage);
 }
 
 UpdateRun::StageEnd UpdateRun::SendStageImage(int stage) {
   // A pipe that did not open would leave the sender retrying for nothing.
+  m_stageOutcome = kFailedNoPipe;
   UniqueHandle pipe = OpenPipeOut();
   if (!pipe) return StageEnd::kEndRun;
   UniqueHeapBlock image;
@@ -176,11 +240,15 @@ UpdateRun::StageEnd UpdateRun::SendStageImage(int stage) {
   // Said, not left silent: the stage line would go on showing the file as
   // being sent.
   if (!LoadUpdateImage(m_state.stagePath[kUpdateStages[stage].pathSlot], image, size)) {
+    m_stageOutcome = kFailedLoad;
     ShowMessage(lang::kUnreadableFile);
     return StageEnd::kEndRun;
   }
+  m_stageOutcome = kFailedNoSender;
   UniqueHandle sender = StartSender(image, size, pipe);
   if (!sender) return StageEnd::kEndRun;
+  // The stage line's text: why the session must not end now.
+  m_observer.ImageStarted(m_host.MessageText(kUpdateStages[stage].statusKey));
   return AwaitSender(sender.get());
 }
 
@@ -205,9 +273,14 @@ UniqueHandle UpdateRun::StartSender(UniqueHeapBlock& image, DWORD size, UniqueHa
 
 UpdateRun::StageEnd UpdateRun::AwaitSender(HANDLE sender) {
   m_phase = RunPhase::kSending;
+  m_shownPosition = m_host.ProgressPosition();
   PumpUntilStageEnds(sender);
   const bool closeRequested = m_phase == RunPhase::kClosing;
   m_phase = RunPhase::kStaging;
+  ReportProgress();
+  m_payloadSent = g_nImageSent;
+  m_stageOutcome = g_bStageFailed ? kFailedTransfer : closeRequested ? kSentThenClosed : kSent;
+  m_observer.ImageEnded(!g_bStageFailed);
 
   if (g_bStageFailed) m_host.ShowBox(kDownloadFailed, MB_ICONSTOP);
   if (closeRequested) m_host.CloseDialog();
@@ -228,8 +301,16 @@ void UpdateRun::PumpUntilStageEnds(HANDLE sender) {
     } else {
       ::MsgWaitForMultipleObjectsEx(1, &sender, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     }
+    ReportProgress();
     if (g_bStageDone) return;
   }
+}
+
+void UpdateRun::ReportProgress() {
+  const int position = m_host.ProgressPosition();
+  if (position == m_shownPosition) return;
+  m_shownPosition = position;
+  m_observer.ProgressShown(position);
 }
 
 void UpdateRun::ShowMessage(const char* key) { m_host.ShowBox(m_host.MessageText(key), MB_OK); }

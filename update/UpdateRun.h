@@ -9,6 +9,7 @@
 #include "device/TimerResolution.h"
 #include "framework/AfxString.h"
 #include "framework/UniqueResource.h"
+#include "update/RunObserver.h"
 #include "update/UpdateRunHost.h"
 #include "update/UpdateStages.h"
 
@@ -27,7 +28,10 @@ struct UpdateRunState {
 
 class UpdateRun {
  public:
-  UpdateRun(UpdateRunHost& host, const UpdateRunState& state);
+  // `observer` hears of the run beyond the dialog (keep-awake, session end,
+  // taskbar, log).
+  UpdateRun(UpdateRunHost& host, const UpdateRunState& state,
+            RunObserver& observer = RunObserver::Nobody());
   UpdateRun(const UpdateRun&) = delete;
   UpdateRun& operator=(const UpdateRun&) = delete;
 
@@ -62,11 +66,22 @@ class UpdateRun {
   UniqueHandle StartSender(UniqueHeapBlock& image, DWORD size, UniqueHandle& pipe);
   StageEnd AwaitSender(HANDLE sender);
   void PumpUntilStageEnds(HANDLE sender);
+  // Tells the observer the bar's position when it has changed.
+  void ReportProgress();
   void ShowMessage(const char* key);
+  void ReportStage(int stage, ULONGLONG startedMs);
+  // Once per run, whichever way it ends first.
+  void ReportRunEnd(const char* how);
 
   UpdateRunHost& m_host;
   UpdateRunState m_state;
+  RunObserver& m_observer;
   RunPhase m_phase = RunPhase::kIdle;
+  // What the observer has been told of the run and of its current stage.
+  bool m_runReported = false;
+  const char* m_stageOutcome = nullptr;
+  unsigned long long m_payloadSent = 0;
+  int m_shownPosition = 0;
   // Held for the whole run, so that its polls one millisecond apart are.
   TimerResolution m_timerResolution;
 };

@@ -16,6 +16,8 @@ class UpdateRunHost : public SenderView {
   virtual const char* MessageText(const char* key) = 0;
   // The bar back at its lower end, with its look (app/ProgressLook.h).
   virtual void ResetProgress() = 0;
+  // The position the bar shows now.
+  virtual int ProgressPosition() const = 0;
   virtual void SetStageText(const char* text) = 0;
   // Moves the dialog's values to its controls.
   virtual void UpdateControls() = 0;

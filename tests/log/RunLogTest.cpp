@@ -72,12 +72,20 @@ TEST(RunLog, StartsANewFilePastTheLimitKeepingOneOldCopy) {
   EXPECT_LT(fresh.size(), 200u);
 }
 
+TEST(RunLog, MakesItsOwnFolderOnlyWhenItWritesALine) {
+  TempFolder folder;
+  RunLog log(folder / "Quelvo\\update.log");
+  EXPECT_FALSE(Exists(folder / "Quelvo"));
+  log.RunStarted("1.0.0");
+  EXPECT_NE(ReadAll(folder / "Quelvo\\update.log").find("run started"), std::string::npos);
+}
+
 TEST(RunLog, AnUnwritablePlaceChangesNothing) {
   TempFolder folder;
   // A folder where the file should be, and a folder that does not exist.
   ASSERT_TRUE(::CreateDirectoryA((folder / "update.log").c_str(), nullptr));
   for (const std::string& path :
-       {folder / "update.log", folder / "missing\\update.log", std::string()}) {
+       {folder / "update.log", folder / "missing\\deeper\\update.log", std::string()}) {
     RunLog log(path);
     log.RunStarted("1.0.0");
     log.MessageShown("text");

@@ -81,7 +81,26 @@ void FakeDialog::DisableUpdateButton() {
   if (onSenderStart) onSenderStart();
 }
 
-void FakeDialog::ShowProgress(int) {}
+void FakeDialog::ShowProgress(int position) {
+  std::lock_guard<std::mutex> lock(m_lock);
+  m_positions.push_back(position);
+  m_position = position;
+}
+
+void FakeDialog::ResetProgress() {
+  std::lock_guard<std::mutex> lock(m_lock);
+  m_position = 0;
+}
+
+int FakeDialog::ProgressPosition() const {
+  std::lock_guard<std::mutex> lock(m_lock);
+  return m_position;
+}
+
+std::vector<int> FakeDialog::Positions() const {
+  std::lock_guard<std::mutex> lock(m_lock);
+  return m_positions;
+}
 
 void FakeDialog::ShowResult(const char*) {}
 

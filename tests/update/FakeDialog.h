@@ -48,7 +48,10 @@ class FakeDialog : public UpdateRunHost, public PresenceHost {
   void DisableUpdateButton() override;
   void ShowProgress(int position) override;
   void ShowResult(const char* text) override;
-  void ResetProgress() override {}
+  void ResetProgress() override;
+  int ProgressPosition() const override;
+  // Every position the sender showed, in order.
+  std::vector<int> Positions() const;
   void SetStageText(const char* text) override;
   void CloseDialog() override;
   void ExitProgram() override;
@@ -70,6 +73,8 @@ class FakeDialog : public UpdateRunHost, public PresenceHost {
   std::vector<std::string> m_stageTexts;
   std::vector<std::string> m_statusTexts;
   std::vector<UINT> m_timerPeriods;
+  std::vector<int> m_positions;
+  int m_position = 0;
   int m_closes = 0;
   int m_exits = 0;
   std::string m_lookedUp;

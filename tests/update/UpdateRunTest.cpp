@@ -284,3 +284,39 @@ TEST(UpdateRun, AFileOf4GiBOrMoreIsRefusedNotSentByItsLowBits) {
   EXPECT_EQ(session.Text(IDC_STAGE_TEXT), SampleText(kUpdateStages[kFirstStage].statusKey));
   EXPECT_EQ(session.device.Bytes(), kRequest);
 }
+
+namespace {
+// What the dialog answers when the session is asked to end; -1 without an
+// answer.
+LRESULT AnswerToSessionEnd(const UpdateSession& session) {
+  DWORD_PTR answer = 0;
+  if (!::SendMessageTimeoutA(session.dialog.Handle(), WM_QUERYENDSESSION, 0, 0, SMTO_ABORTIFHUNG,
+                             uidriver::kDefaultTimeoutMs, &answer)) {
+    return -1;
+  }
+  return static_cast<LRESULT>(answer);
+}
+}  // namespace
+
+// A log-off or restart asked for while an image is on its way is refused, and
+// the image still goes out whole; before and after, the session may end.
+TEST(UpdateRun, TheSessionMayNotEndWhileAnImageIsOnItsWay) {
+  DeviceEmulatorConfig config;
+  config.readDelayMs = 1;
+  UpdateSession session(config);
+  const Bytes firmware = MakeImage(300 * wire::kChunkBytes, 51);
+  session.AddStageFile(kFirstStage, firmware);
+  ASSERT_TRUE(session.Start());
+  EXPECT_EQ(AnswerToSessionEnd(session), TRUE);
+
+  ASSERT_TRUE(session.ClickUpdate());
+  ASSERT_TRUE(session.device.WaitForTotalBytes(
+      kRequest.size() + wire::kStartCommandBytes + wire::kChunkBytes, kRunTimeoutMs));
+  EXPECT_EQ(AnswerToSessionEnd(session), FALSE);
+
+  const Bytes expected = Concat({kRequest, OnTheWire(firmware)});
+  ASSERT_TRUE(session.device.WaitForTotalBytes(expected.size(), kRunTimeoutMs));
+  EXPECT_EQ(session.device.Bytes(), expected);
+  EXPECT_TRUE(uidriver::WaitUntil([&] { return AnswerToSessionEnd(session) == TRUE; }));
+  EXPECT_TRUE(session.app.IsRunning());
+}

@@ -1,0 +1,49 @@
+#include "app/RunSurroundings.h"
+
+#include "QuelvoVersion.h"
+#include "app/ProgressLook.h"
+
+void RunSurroundings::BoxShown(const char* text) {
+  if (m_running) m_log.MessageShown(text);
+}
+
+void RunSurroundings::RunStarted() {
+  m_running = true;
+  m_failed = false;
+  m_keepAwake.Hold();
+  m_taskbar.Clear();
+  m_log.RunStarted(QUELVO_VERSION_STRING);
+}
+
+void RunSurroundings::DeviceIdentified(const unsigned char* reply, size_t size) {
+  m_log.DeviceReplied(reply, size);
+}
+
+void RunSurroundings::ImageStarted(const char* stageText) {
+  m_sessionEnd.Block(m_window, stageText);
+  m_taskbar.Show(kProgressLower, kProgressUpper);
+}
+
+void RunSurroundings::ProgressShown(int position) { m_taskbar.Show(position, kProgressUpper); }
+
+void RunSurroundings::ImageEnded(bool whole) {
+  m_sessionEnd.Unblock();
+  if (!whole) {
+    m_failed = true;
+    m_taskbar.ShowError();
+  }
+}
+
+void RunSurroundings::StageEnded(const char* fileName, unsigned long long fileBytes,
+                                 const char* outcome, unsigned long long payloadSent,
+                                 double seconds) {
+  m_log.StageEnded(fileName, fileBytes, outcome, payloadSent, seconds);
+}
+
+void RunSurroundings::RunEnded(const char* how) {
+  m_log.RunEnded(how);
+  if (!m_failed) m_taskbar.Clear();
+  m_sessionEnd.Unblock();
+  m_keepAwake.Release();
+  m_running = false;
+}

@@ -1,0 +1,215 @@
+// What the world beyond the dialog hears of a run, where the platform cannot
+// be watched from outside: the keep-awake request spans the run exactly, on
+// every way out; the taskbar sees the bar's positions and a failed stage; the
+// run log names each stage with its outcome and its bytes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/RunSurroundings.h"
+#include "harness/session/WireReference.h"
+#include "tests/update/EmulatedSurroundings.h"
+#include "tests/update/FakeDialog.h"
+#include "update/UpdateRun.h"
+
+namespace {
+const Bytes kRequest = wire::Request();
+constexpr size_t kChunkSize = wire::kChunkBytes;
+constexpr size_t kStartCommandSize = wire::kStartCommandBytes;
+
+// Everything the run tells, in order, one line per call.
+class RecordingObserver : public RunObserver {
+ public:
+  void RunStarted() override { events.push_back("run started"); }
+  void DeviceIdentified(const unsigned char*, size_t) override { events.push_back("identified"); }
+  void ImageStarted(const char*) override { events.push_back("image started"); }
+  void ProgressShown(int position) override {
+    events.push_back("progress");
+    positions.push_back(position);
+  }
+  void ImageEnded(bool whole) override {
+    events.push_back(whole ? "image whole" : "image failed");
+    lastPositionAtImageEnd.push_back(positions.empty() ? -1 : positions.back());
+  }
+  void StageEnded(const char*, unsigned long long, const char* outcome, unsigned long long,
+                  double) override {
+    events.push_back(std::string("stage ") + outcome);
+  }
+  void RunEnded(const char*) override { events.push_back("run ended"); }
+
+  int Count(const std::string& event) const {
+    int count = 0;
+    for (const std::string& e : events) count += e == event;
+    return count;
+  }
+  bool Awake() const { return Count("run started") > Count("run ended"); }
+
+  std::vector<std::string> events;
+  std::vector<int> positions;
+  std::vector<int> lastPositionAtImageEnd;
+};
+
+class RunObserved : public testing::Test {
+ protected:
+  RunObserved() : run(dialog, {deviceReady, updating, stageFile, stagePath}, observer) {}
+
+  void SetUp() override { ASSERT_TRUE(surroundings.Start()); }
+
+  // Awake from the click: at every box and at the exit.
+  void WatchAwake() {
+    dialog.onBox = [&] { awakeAtBoxes.push_back(observer.Awake()); };
+    dialog.onExit = [&] { awakeAtExit = observer.Awake(); };
+  }
+
+  bool deviceReady = true;
+  bool updating = false;
+  bool stageFile[kStageCount] = {};
+  CString stagePath[kStageCount];
+  EmulatedSurroundings surroundings;
+  FakeDialog dialog;
+  RecordingObserver observer;
+  UpdateRun run;
+  std::vector<bool> awakeAtBoxes;
+  bool awakeAtExit = true;
+};
+
+TEST_F(RunObserved, AGoodRunIsAwakeThroughoutAndTheTaskbarFollowsTheBar) {
+  const Bytes first = MakeImage(300 * kChunkSize + 5, 1);
+  const Bytes second = MakeImage(150, 2);
+  ASSERT_TRUE(surroundings.AddFile(kUpdateStages[0].fileName, first));
+  ASSERT_TRUE(surroundings.AddFile(kUpdateStages[2].fileName, second));
+  run.Run();
+
+  EXPECT_EQ(surroundings.device().Bytes(),
+            Concat({kRequest, wire::OnTheWire(first), wire::OnTheWire(second)}));
+  ASSERT_FALSE(observer.events.empty());
+  EXPECT_EQ(observer.events.front(), "run started");
+  EXPECT_EQ(observer.events.back(), "run ended");
+  EXPECT_EQ(observer.Count("run started"), 1);
+  EXPECT_EQ(observer.Count("run ended"), 1);
+  EXPECT_EQ(observer.Count("identified"), 1);
+  EXPECT_EQ(observer.Count("image started"), 2);
+  EXPECT_EQ(observer.Count("image whole"), 2);
+  EXPECT_EQ(observer.Count("stage sent"), 2);
+  EXPECT_EQ(observer.Count("stage skipped: no such file"), 2);
+  // Each image ends on the position the bar ended on (100, and 150 for a
+  // payload of 150 bytes); every position told is one the bar showed.
+  const std::vector<int> shown = dialog.Positions();
+  EXPECT_EQ(observer.lastPositionAtImageEnd, (std::vector<int>{100, 150}));
+  for (int position : observer.positions) {
+    EXPECT_NE(std::find(shown.begin(), shown.end(), position), shown.end()) << position;
+  }
+}
+
+TEST_F(RunObserved, AFailedStageShowsTheErrorAndTheRunStillEnds) {
+  ASSERT_TRUE(surroundings.AddFile(kUpdateStages[0].fileName, MakeImage(10 * kChunkSize, 3)));
+  surroundings.device().StallAfterBytes(kRequest.size() + kStartCommandSize + kChunkSize);
+  WatchAwake();
+  run.Run();
+
+  ASSERT_EQ(dialog.Boxes().size(), 1u);
+  EXPECT_EQ(awakeAtBoxes, std::vector<bool>{true});
+  EXPECT_EQ(observer.Count("image failed"), 1);
+  EXPECT_EQ(observer.Count("stage failed: the device did not take the image"), 1);
+  EXPECT_EQ(observer.events.back(), "run ended");
+  EXPECT_FALSE(observer.Awake());
+}
+
+// Both fatal exits: an unidentified device, and the presence watch finding
+// the device gone while an image is on its way (the dialog hands its fatal
+// exit to the run).
+TEST_F(RunObserved, FatalExitsEndTheRunBeforeTheProgram) {
+  surroundings.device().SetReply({});
+  ASSERT_TRUE(surroundings.AddFile(kUpdateStages[0].fileName, MakeImage(4, 4)));
+  WatchAwake();
+  run.Run();
+  EXPECT_EQ(dialog.ExitCount(), 1);
+  EXPECT_EQ(awakeAtBoxes, std::vector<bool>{true});
+  EXPECT_FALSE(awakeAtExit);
+  EXPECT_EQ(observer.Count("run ended"), 1);
+}
+
+TEST_F(RunObserved, AFatalExitDuringAnImageEndsTheRunOnce) {
+  ASSERT_TRUE(surroundings.AddFile(kUpdateStages[0].fileName, MakeImage(40 * kChunkSize, 5)));
+  surroundings.device().SetReadDelay(2);
+  WatchAwake();
+  dialog.onSenderStart = [&] { dialog.PostCall([&] { run.ExitAfterFatalBox(); }); };
+  run.Run();
+  EXPECT_EQ(dialog.ExitCount(), 1);
+  EXPECT_FALSE(awakeAtExit);
+  // The stand-in dialog's exit returns, so the run goes on to its end; it
+  // tells of that end only once.
+  EXPECT_EQ(observer.Count("run ended"), 1);
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+class RunLogged : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(surroundings.Start()); }
+
+  std::string RunWithLogAt(const std::string& logPath) {
+    RunSurroundings logged{RunLog(logPath)};
+    UpdateRun run(dialog, {deviceReady, updating, stageFile, stagePath}, logged);
+    run.Run();
+    return ReadAll(logPath);
+  }
+
+  bool deviceReady = true;
+  bool updating = false;
+  bool stageFile[kStageCount] = {};
+  CString stagePath[kStageCount];
+  EmulatedSurroundings surroundings;
+  FakeDialog dialog;
+};
+
+TEST_F(RunLogged, AGoodRunNamesEachStageWithItsOutcomeAndBytes) {
+  const Bytes image = MakeImage(3 * kChunkSize + 7, 6);
+  ASSERT_TRUE(surroundings.AddFile(kUpdateStages[0].fileName, image));
+  ASSERT_TRUE(surroundings.AddFile(kUpdateStages[1].fileName, MakeImage(100, 7, 0)));
+  const std::string log = RunWithLogAt(surroundings.Folder() + "\\update.log");
+
+  const std::string size = std::to_string(image.size());
+  const std::string payload = std::to_string(image.size() - wire::kPayloadOffset);
+  EXPECT_NE(log.find("device reply: 54 "), std::string::npos) << log;
+  EXPECT_NE(log.find("stage firmware.qv9, " + size + " bytes: sent; " + payload + " bytes sent"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("stage KALDER_IMG.qv9, 1124 bytes: skipped: send flag 0; 0 bytes"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("stage KALDER_PCM.qv9, 0 bytes: skipped: no such file"), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("run ended: went through every stage"), std::string::npos) << log;
+}
+
+TEST_F(RunLogged, AFailedStageIsLoggedAsFailed) {
+  ASSERT_TRUE(surroundings.AddFile(kUpdateStages[0].fileName, MakeImage(10 * kChunkSize, 8)));
+  surroundings.device().StallAfterBytes(kRequest.size() + kStartCommandSize + kChunkSize);
+  const std::string log = RunWithLogAt(surroundings.Folder() + "\\update.log");
+  EXPECT_NE(log.find("stage firmware.qv9, 21504 bytes: failed: the device did not take the image"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("run ended: ended before the last stage"), std::string::npos) << log;
+}
+
+TEST_F(RunLogged, AnUnwritableLogChangesNothingElse) {
+  const Bytes image = MakeImage(5 * kChunkSize, 9);
+  ASSERT_TRUE(surroundings.AddFile(kUpdateStages[0].fileName, image));
+  // A folder stands where the log would be.
+  const std::string logPath = surroundings.Folder() + "\\update.log";
+  ASSERT_TRUE(::CreateDirectoryA(logPath.c_str(), nullptr));
+  RunWithLogAt(logPath);
+  EXPECT_EQ(surroundings.device().Bytes(), Concat({kRequest, wire::OnTheWire(image)}));
+  EXPECT_TRUE(dialog.Boxes().empty());
+}
+}  // namespace
