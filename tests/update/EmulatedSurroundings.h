@@ -8,8 +8,8 @@
 #include <string>
 
 #include "emulator/DeviceEmulator.h"
-#include "harness/support/TempFolder.h"
 #include "harness/session/UpdateImages.h"
+#include "harness/support/TempFolder.h"
 
 class EmulatedSurroundings {
  public:

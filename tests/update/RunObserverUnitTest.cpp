@@ -14,6 +14,7 @@
 #include "harness/session/WireReference.h"
 #include "tests/update/EmulatedSurroundings.h"
 #include "tests/update/FakeDialog.h"
+#include "tests/update/StandInRunState.h"
 #include "update/UpdateRun.h"
 
 namespace {
@@ -53,9 +54,9 @@ class RecordingObserver : public RunObserver {
   std::vector<int> lastPositionAtImageEnd;
 };
 
-class RunObserved : public testing::Test {
+class RunObserved : public testing::Test, protected StandInRunState {
  protected:
-  RunObserved() : run(dialog, {deviceReady, updating, stageFile, stagePath}, observer) {}
+  RunObserved() : run(dialog, Refs(), observer) {}
 
   void SetUp() override { ASSERT_TRUE(surroundings.Start()); }
 
@@ -65,10 +66,6 @@ class RunObserved : public testing::Test {
     dialog.onExit = [&] { awakeAtExit = observer.Awake(); };
   }
 
-  bool deviceReady = true;
-  bool updating = false;
-  bool stageFile[kStageCount] = {};
-  CString stagePath[kStageCount];
   EmulatedSurroundings surroundings;
   FakeDialog dialog;
   RecordingObserver observer;
@@ -153,21 +150,17 @@ std::string ReadAll(const std::string& path) {
   return text.str();
 }
 
-class RunLogged : public testing::Test {
+class RunLogged : public testing::Test, protected StandInRunState {
  protected:
   void SetUp() override { ASSERT_TRUE(surroundings.Start()); }
 
   std::string RunWithLogAt(const std::string& logPath) {
     RunSurroundings logged{RunLog(logPath)};
-    UpdateRun run(dialog, {deviceReady, updating, stageFile, stagePath}, logged);
+    UpdateRun run(dialog, Refs(), logged);
     run.Run();
     return ReadAll(logPath);
   }
 
-  bool deviceReady = true;
-  bool updating = false;
-  bool stageFile[kStageCount] = {};
-  CString stagePath[kStageCount];
   EmulatedSurroundings surroundings;
   FakeDialog dialog;
 };

@@ -9,6 +9,7 @@
 #include "harness/session/WireReference.h"
 #include "tests/update/EmulatedSurroundings.h"
 #include "tests/update/FakeDialog.h"
+#include "tests/update/StandInRunState.h"
 #include "text/LangKeys.h"
 #include "update/UpdateRun.h"
 
@@ -22,16 +23,12 @@ constexpr DWORD kSlowReadMs = 2;
 
 std::string Keyed(const char* key) { return std::string("[") + key + "]"; }
 
-class RunWithFakeDialog : public testing::Test {
+class RunWithFakeDialog : public testing::Test, protected StandInRunState {
  protected:
-  RunWithFakeDialog() : run(dialog, {deviceReady, updating, stageFile, stagePath}) {}
+  RunWithFakeDialog() : run(dialog, Refs()) {}
 
   void SetUp() override { ASSERT_TRUE(surroundings.Start()); }
 
-  bool deviceReady = true;
-  bool updating = false;
-  bool stageFile[kStageCount] = {};
-  CString stagePath[kStageCount];
   EmulatedSurroundings surroundings;
   FakeDialog dialog;
   UpdateRun run;
