@@ -2,12 +2,13 @@
 // "!", and many handles at once.
 #include <thread>
 
+#include "harness/session/WireReference.h"
 #include "tests/emulator/EmulatedDeviceTest.h"
 
 namespace {
 constexpr DWORD kReplySize = 10;
-constexpr size_t kChunk = 2048;
-constexpr size_t kStartCommand = 20;
+constexpr size_t kChunk = wire::kChunkBytes;
+constexpr size_t kStartCommand = wire::kStartCommandBytes;
 // Longer than one read of the device: must still be one write.
 constexpr size_t kLongWrite = 100 * 1024;
 

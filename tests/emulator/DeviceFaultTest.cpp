@@ -1,10 +1,11 @@
 // The faults the emulated device plays on command: absent, attached late,
 // unplugged, stalled, slow, refusing an open.
+#include "harness/session/WireReference.h"
 #include "tests/emulator/EmulatedDeviceTest.h"
 
 namespace {
-constexpr size_t kChunk = 2048;
-constexpr size_t kStartCommand = 20;
+constexpr size_t kChunk = wire::kChunkBytes;
+constexpr size_t kStartCommand = wire::kStartCommandBytes;
 constexpr DWORD kAttachAfterMs = 300;
 constexpr DWORD kPollMs = 10;
 

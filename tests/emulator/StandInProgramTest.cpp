@@ -8,13 +8,14 @@
 #include <string>
 
 #include "emulator/DeviceEmulator.h"
+#include "harness/session/WireReference.h"
 #include "harness/support/TempFolder.h"
 #include "harness/support/TestFiles.h"
 #include "tests/emulator/DeviceClient.h"
 
 namespace {
 constexpr DWORD kWaitMs = 10000;
-constexpr size_t kChunk = 2048;
+constexpr size_t kChunk = wire::kChunkBytes;
 constexpr DWORD kReplySize = 10;
 
 struct Process {

@@ -1,11 +1,12 @@
 // The device library stand-in as the program binds it: by file name at run
 // time, two plain exports, handles that outlive the library.
 #include "emulator/LibraryPipeNames.h"
+#include "harness/session/WireReference.h"
 #include "harness/support/TestFiles.h"
 #include "tests/emulator/EmulatedDeviceTest.h"
 
 namespace {
-constexpr size_t kChunk = 2048;
+constexpr size_t kChunk = wire::kChunkBytes;
 
 using ZumelUsb = EmulatedDeviceTest;
 
