@@ -2,13 +2,14 @@
 // "!", and many handles at once.
 #include <thread>
 
-#include "harness/session/WireReference.h"
 #include "tests/emulator/EmulatedDeviceTest.h"
+#include "update/ImageSender.h"
+#include "update/UpdateFile.h"
 
 namespace {
 constexpr DWORD kReplySize = 10;
-constexpr size_t kChunk = wire::kChunkBytes;
-constexpr size_t kStartCommand = wire::kStartCommandBytes;
+constexpr size_t kChunk = kChunkSize;
+constexpr size_t kStartCommand = kStartCommandSize;
 // Longer than one read of the device: must still be one write.
 constexpr size_t kLongWrite = 100 * 1024;
 

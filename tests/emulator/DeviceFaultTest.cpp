@@ -1,11 +1,12 @@
 // The faults the emulated device plays on command: absent, attached late,
 // unplugged, stalled, slow, refusing an open.
-#include "harness/session/WireReference.h"
 #include "tests/emulator/EmulatedDeviceTest.h"
+#include "update/ImageSender.h"
+#include "update/UpdateFile.h"
 
 namespace {
-constexpr size_t kChunk = wire::kChunkBytes;
-constexpr size_t kStartCommand = wire::kStartCommandBytes;
+constexpr size_t kChunk = kChunkSize;
+constexpr size_t kStartCommand = kStartCommandSize;
 constexpr DWORD kAttachAfterMs = 300;
 constexpr DWORD kPollMs = 10;
 

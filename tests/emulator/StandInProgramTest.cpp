@@ -8,14 +8,15 @@
 #include <string>
 
 #include "emulator/DeviceEmulator.h"
-#include "harness/session/WireReference.h"
 #include "harness/support/TempFolder.h"
 #include "harness/support/TestFiles.h"
 #include "tests/emulator/DeviceClient.h"
+#include "update/ImageSender.h"
+#include "update/UpdateFile.h"
 
 namespace {
 constexpr DWORD kWaitMs = 10000;
-constexpr size_t kChunk = wire::kChunkBytes;
+constexpr size_t kChunk = kChunkSize;
 constexpr DWORD kReplySize = 10;
 
 struct Process {

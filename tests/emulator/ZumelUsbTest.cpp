@@ -1,12 +1,13 @@
 // The device library stand-in as the program binds it: by file name at run
 // time, two plain exports, handles that outlive the library.
 #include "emulator/LibraryPipeNames.h"
-#include "harness/session/WireReference.h"
 #include "harness/support/TestFiles.h"
 #include "tests/emulator/EmulatedDeviceTest.h"
+#include "update/ImageSender.h"
+#include "update/UpdateFile.h"
 
 namespace {
-constexpr size_t kChunk = wire::kChunkBytes;
+constexpr size_t kChunk = kChunkSize;
 
 using ZumelUsb = EmulatedDeviceTest;
 
