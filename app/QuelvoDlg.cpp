@@ -149,3 +149,5 @@ void CQuelvoDlg::CloseDialog() { EndDialog(IDCANCEL); }
 void CQuelvoDlg::ExitProgram() { ::ExitProcess(0); }
 
 void CQuelvoDlg::ExitAfterFatalBox() { m_run.ExitAfterFatalBox(); }
+
+void CQuelvoDlg::EnableUpdateButton() { EnableDlgItem(IDC_UPDATE_BUTTON, TRUE); }

@@ -13,10 +13,6 @@
 namespace {
 // Before the first chunk: any position the sender computes differs from it.
 constexpr int kNoPositionShown = -1;
-// A transfer that has not gone out after this long is given up: the device
-// is stuck, and the stage fails instead of waiting for good. The limit holds
-// inside an attempt too, not only between attempts.
-constexpr DWORD kRetryLimitMs = 10000;
 // Between attempts that failed at once (a broken pipe), so the retries do not
 // spin a core.
 constexpr DWORD kRetryPauseMs = 10;
@@ -26,7 +22,7 @@ constexpr DWORD kRetryPauseMs = 10;
 // retries have run out. Every byte reaches the device once, in order.
 bool WriteWhole(PipeTransfer& transfer, DeadlineCalls& calls, HANDLE pipe, const BYTE* data,
                 DWORD length, DWORD pollBudget) {
-  calls.StartDeadline(kRetryLimitMs);
+  calls.StartDeadline(g_senderSetup.chunkGiveUpMs);
   DWORD written = 0;
   while (written < length) {
     if (transfer.BoundedTransfer(pipe, TransferDirection::kWrite, const_cast<BYTE*>(data + written),
@@ -35,7 +31,7 @@ bool WriteWhole(PipeTransfer& transfer, DeadlineCalls& calls, HANDLE pipe, const
       written += (count <= length - written) ? count : length - written;
       continue;
     }
-    if (!transfer.Usable() || calls.Passed()) return false;
+    if (!transfer.Usable() || calls.Over()) return false;
     ::Sleep(kRetryPauseMs);
   }
   return true;
@@ -49,7 +45,7 @@ enum class SendEnd {
 };
 
 SendEnd SendImage(SenderView& view, HANDLE pipe, const BYTE* startCommand, DWORD step) {
-  DeadlineCalls calls;
+  DeadlineCalls calls(g_senderSetup.calls ? *g_senderSetup.calls : PipeCalls::Real());
   PipeTransfer transfer(calls);
   if (!WriteWhole(transfer, calls, pipe, startCommand, kStartCommandSize,
                   kStartCommandPollBudget)) {

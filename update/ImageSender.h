@@ -13,6 +13,9 @@ constexpr DWORD kChunkSize = 2048;
 // Polls of one bounded wait (device/PipeTransfer) on each kind of write.
 constexpr DWORD kStartCommandPollBudget = 1000;
 constexpr DWORD kChunkPollBudget = 2000;
+// A transfer that has not gone out after this long, in real time, is given
+// up: the device is stuck, and the stage fails instead of waiting for good.
+constexpr DWORD kChunkGiveUpMs = 10000;
 // One progress unit is a hundredth of the payload.
 constexpr DWORD kProgressUnits = 100;
 

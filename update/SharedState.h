@@ -4,6 +4,8 @@
 // writes before it starts a worker and reads after the worker has ended).
 #include <windows.h>
 
+class PipeCalls;
+
 // The current update image (header and payload), owned by the image sender
 // from its start until it frees the block.
 extern BYTE* g_pImage;
@@ -15,6 +17,17 @@ extern HANDLE g_hPipeOut;
 // byte of its image went out, g_bStageFailed when it had to give up.
 extern volatile LONG g_bStageDone;
 extern volatile LONG g_bStageFailed;
+
+// What every image sender works with besides its image, taken as it starts:
+// the pipe calls beneath its deadlines (nullptr: the real ones) and how long
+// it gives a payload chunk (kChunkGiveUpMs in update/ImageSender.h). The
+// program keeps these; a test may put shorter limits or calls of its own in
+// place.
+struct SenderSetup {
+  PipeCalls* calls;
+  DWORD chunkGiveUpMs;
+};
+extern SenderSetup g_senderSetup;
 
 // Set by the identification listener when the device answered 'T'.
 extern volatile LONG g_bDeviceAck;

@@ -77,6 +77,11 @@ int FakeDialog::ExitCount() const {
   return m_exits;
 }
 
+int FakeDialog::EnableCount() const {
+  std::lock_guard<std::mutex> hold(m_lock);
+  return m_enables;
+}
+
 void FakeDialog::DisableUpdateButton() {
   if (onSenderStart) onSenderStart();
 }
@@ -86,8 +91,11 @@ void FakeDialog::ShowProgress(int) {}
 void FakeDialog::ShowResult(const char*) {}
 
 void FakeDialog::SetStageText(const char* text) {
-  std::lock_guard<std::mutex> hold(m_lock);
-  m_stageTexts.push_back(text);
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_stageTexts.push_back(text);
+  }
+  if (onStageText) onStageText(text);
 }
 
 void FakeDialog::CloseDialog() {
@@ -104,6 +112,11 @@ void FakeDialog::ExitProgram() {
 }
 
 void FakeDialog::ExitAfterFatalBox() { ExitProgram(); }
+
+void FakeDialog::EnableUpdateButton() {
+  std::lock_guard<std::mutex> hold(m_lock);
+  ++m_enables;
+}
 
 void FakeDialog::ShowBox(const char* text, UINT type) {
   {
