@@ -164,18 +164,18 @@ UpdateRun::StageEnd UpdateRun::RunStage(int stage) {
   if (stage > 0) ClearStageLines();
   m_host.SetStageText(m_host.MessageText(table.statusKey));
   if (!SendFlagSet(header)) return StageEnd::kSkipped;
-  return SendStageImage(stage);
+  return SendStageImage(stage, header);
 }
 
-UpdateRun::StageEnd UpdateRun::SendStageImage(int stage) {
+UpdateRun::StageEnd UpdateRun::SendStageImage(int stage, const BYTE (&header)[kHeaderCheckSize]) {
   // A pipe that did not open would leave the sender retrying for nothing.
   UniqueHandle pipe = OpenPipeOut();
   if (!pipe) return StageEnd::kEndRun;
   UniqueHeapBlock image;
   DWORD size = 0;
   // Said, not left silent: the stage line would go on showing the file as
-  // being sent.
-  if (!LoadUpdateImage(m_state.stagePath[kUpdateStages[stage].pathSlot], image, size)) {
+  // being sent. Only the file that was checked is sent.
+  if (!LoadUpdateImage(m_state.stagePath[kUpdateStages[stage].pathSlot], header, image, size)) {
     ShowMessage(lang::kUnreadableFile);
     return StageEnd::kEndRun;
   }

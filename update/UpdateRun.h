@@ -9,6 +9,7 @@
 #include "device/TimerResolution.h"
 #include "framework/AfxString.h"
 #include "framework/UniqueResource.h"
+#include "update/UpdateFile.h"
 #include "update/UpdateRunHost.h"
 #include "update/UpdateStages.h"
 
@@ -57,7 +58,7 @@ class UpdateRun {
   void PrepareStages();
   void ClearStageLines();
   StageEnd RunStage(int stage);
-  StageEnd SendStageImage(int stage);
+  StageEnd SendStageImage(int stage, const BYTE (&header)[kHeaderCheckSize]);
   // Hands the image and the pipe to a new sender, which frees both.
   UniqueHandle StartSender(UniqueHeapBlock& image, DWORD size, UniqueHandle& pipe);
   StageEnd AwaitSender(HANDLE sender);

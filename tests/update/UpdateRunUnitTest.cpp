@@ -1,6 +1,7 @@
 // The update run's own rules, with a stand-in dialog and an emulated device
 // in the test's process: one run at a time, a close during a send deferred
-// to the end of the image, the timer given back before a fatal exit, and
+// to the end of the image, only the file that was checked sent, the timer
+// given back before a fatal exit, and
 // what the presence watch learns from the run (m_bUpdating).
 #include <gtest/gtest.h>
 
@@ -19,6 +20,8 @@ constexpr size_t kStartCommandSize = wire::kStartCommandBytes;
 // Each read of the device waits this long, so that a send lasts long
 // enough for a message posted at its start to be dispatched before its end.
 constexpr DWORD kSlowReadMs = 2;
+// How long the device is watched for a write that must not come.
+constexpr DWORD kQuietMs = 300;
 
 std::string Keyed(const char* key) { return std::string("[") + key + "]"; }
 
@@ -137,6 +140,46 @@ TEST_F(UpdateRunPhases, AnUnidentifiedDeviceGivesTheTimerBackBeforeTheExit) {
   EXPECT_TRUE(dialog.StageTexts().empty());
   EXPECT_EQ(surroundings.device().Bytes(), kRequest);
 }
+
+// A file replaced between its header check and its load: whatever is loaded
+// must be the file that was checked, or nothing of it goes out.
+struct ReplacedCase {
+  const char* name;
+  Bytes replacement;
+};
+
+const Bytes kCheckedFirmware = MakeImage(3 * kChunkSize, 20);
+
+class FileReplacedAfterItsCheck : public RunWithFakeDialog,
+                                  public testing::WithParamInterface<ReplacedCase> {};
+
+TEST_P(FileReplacedAfterItsCheck, IsNotSentAndTheRunSaysItCannotBeRead) {
+  ASSERT_TRUE(surroundings.AddFile(kUpdateStages[0].fileName, kCheckedFirmware));
+  ASSERT_TRUE(surroundings.AddFile(kUpdateStages[1].fileName, MakeImage(kChunkSize, 21)));
+  bool replaced = false;
+  dialog.onStageText = [&](const std::string& text) {
+    if (text != Keyed(kUpdateStages[0].statusKey)) return;
+    replaced = surroundings.AddFile(kUpdateStages[0].fileName, GetParam().replacement);
+  };
+  run.Run();
+  ASSERT_TRUE(replaced);
+  ASSERT_EQ(dialog.Boxes().size(), 1u);
+  EXPECT_EQ(dialog.Boxes()[0].text, Keyed(lang::kUnreadableFile));
+  // No sender started, and the device got nothing after the request.
+  EXPECT_TRUE(dialog.TimerPeriods().empty());
+  EXPECT_FALSE(surroundings.device().WaitForTotalBytes(kRequest.size() + 1, kQuietMs));
+  EXPECT_EQ(surroundings.device().Bytes(), kRequest);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replacements, FileReplacedAfterItsCheck,
+    testing::Values(ReplacedCase{"ShorterThanAHeader", Truncated(kCheckedFirmware, 1000)},
+                    ReplacedCase{"ShorterThanAHeaderAndFourBytes",
+                                 Truncated(kCheckedFirmware, 1027)},
+                    ReplacedCase{"Unmarked", Marked(kCheckedFirmware, 'X')},
+                    ReplacedCase{"SendFlagOff", MakeImage(3 * kChunkSize, 20, 0)},
+                    ReplacedCase{"AnotherStartCommand", MakeImage(3 * kChunkSize, 22)}),
+    [](const testing::TestParamInfo<ReplacedCase>& info) { return std::string(info.param.name); });
 
 // What a run leaves for the presence watch: m_bUpdating stays set only when
 // the run ended before going through every stage, so that losing the device
