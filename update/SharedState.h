@@ -10,6 +10,7 @@ class PipeCalls;
 // from its start until it frees the block.
 extern BYTE* g_pImage;
 extern DWORD g_nImageSize;
+// Payload bytes the device has taken.
 extern volatile DWORD g_nImageSent;
 // The stage's "PIPE00" handle, owned and closed by the image sender.
 extern HANDLE g_hPipeOut;
@@ -17,6 +18,10 @@ extern HANDLE g_hPipeOut;
 // byte of its image went out, g_bStageFailed when it had to give up.
 extern volatile LONG g_bStageDone;
 extern volatile LONG g_bStageFailed;
+// Set by the update run when the dialog closes while a sender works: a
+// sender whose start command the device has not taken yet stops without
+// sending anything of its image; once it has, the image goes out whole.
+extern volatile LONG g_bStopBeforeImage;
 
 // What every image sender works with besides its image, taken as it starts:
 // the pipe calls beneath its deadlines (nullptr: the real ones) and how long

@@ -73,6 +73,9 @@ void UpdateRun::Run() {
 bool UpdateRun::DeferClose() {
   if (m_phase != RunPhase::kSending && m_phase != RunPhase::kClosing) return false;
   m_phase = RunPhase::kClosing;
+  // A device that has not taken the start command has nothing of the image:
+  // the sender stops at once and nothing is left half-written.
+  g_bStopBeforeImage = 1;
   return true;
 }
 
@@ -190,6 +193,7 @@ UniqueHandle UpdateRun::StartSender(UniqueHeapBlock& image, DWORD size, UniqueHa
   g_nImageSent = 0;
   g_hPipeOut = pipe.get();
   g_bStageFailed = 0;
+  g_bStopBeforeImage = 0;
   m_host.SetPresenceTimer(PresenceWatch::kAttachedPeriodMs);
   UniqueHandle sender = AfxBeginThread(ImageSendThread, static_cast<SenderView*>(&m_host));
   if (!sender) {
@@ -210,7 +214,13 @@ UpdateRun::StageEnd UpdateRun::AwaitSender(HANDLE sender) {
   m_phase = RunPhase::kStaging;
 
   if (g_bStageFailed) m_host.ShowBox(kDownloadFailed, MB_ICONSTOP);
-  if (closeRequested) m_host.CloseDialog();
+  if (closeRequested) {
+    m_host.CloseDialog();
+  } else if (g_bStageFailed) {
+    // The run ends here and the program goes on: the next click runs the
+    // whole update anew, from the identification on.
+    m_host.EnableUpdateButton();
+  }
   return (g_bStageFailed || closeRequested) ? StageEnd::kEndRun : StageEnd::kSent;
 }
 
