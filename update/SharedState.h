@@ -15,7 +15,8 @@ extern volatile DWORD g_nImageSent;
 // The stage's "PIPE00" handle, owned and closed by the image sender.
 extern HANDLE g_hPipeOut;
 // Set by the image sender as its very last act: g_bStageDone when every
-// byte of its image went out, g_bStageFailed when it had to give up.
+// byte of its image went out, g_bStageFailed when it had to give up; neither
+// when it stopped before its image (g_bStopBeforeImage).
 extern volatile LONG g_bStageDone;
 extern volatile LONG g_bStageFailed;
 // Set by the update run when the dialog closes while a sender works: a

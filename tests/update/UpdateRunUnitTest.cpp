@@ -46,6 +46,10 @@ class RunWithFakeDialog : public testing::Test {
   bool updating = false;
   bool stageFile[kStageCount] = {};
   CString stagePath[kStageCount];
+  EmulatedSurroundings surroundings;
+  FakeDialog dialog;
+  UpdateRun run;
+
   // Runs `call` on the run's thread once the device has received `bytes`
   // in all, from a helper thread that ends with the test.
   void CallOnceReceived(size_t bytes, std::function<void()> call) {
@@ -70,10 +74,6 @@ class RunWithFakeDialog : public testing::Test {
   void TearDown() override {
     if (m_caller.joinable()) m_caller.join();
   }
-
-  EmulatedSurroundings surroundings;
-  FakeDialog dialog;
-  UpdateRun run;
 
  private:
   std::thread m_caller;
