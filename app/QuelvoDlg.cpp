@@ -119,7 +119,8 @@ HCURSOR CQuelvoDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }
 
 void CQuelvoDlg::OnCancelClicked() {
   // Never leave the device with half an image: the run ends the dialog once
-  // the image in flight has gone out or its stage has failed.
+  // the image in flight has gone out or its stage has failed, or at once
+  // while the device has not taken its start command.
   if (m_run.DeferClose()) return;
   OnCancel();
 }
@@ -162,3 +163,5 @@ void CQuelvoDlg::CloseDialog() { EndDialog(IDCANCEL); }
 void CQuelvoDlg::ExitProgram() { ::ExitProcess(0); }
 
 void CQuelvoDlg::ExitAfterFatalBox() { m_run.ExitAfterFatalBox(); }
+
+void CQuelvoDlg::EnableUpdateButton() { EnableDlgItem(IDC_UPDATE_BUTTON, TRUE); }

@@ -57,6 +57,7 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   void CloseDialog() override;
   void ExitProgram() override;
   void ExitAfterFatalBox() override;
+  void EnableUpdateButton() override;
 
   static const MessageEntry<CQuelvoDlg> kMessageMap[];
 

@@ -50,6 +50,7 @@ bool DeviceEmulator::IsPresent() const { return m_state.Read().present; }
 void DeviceEmulator::Stall() { m_state.SetStalled(true); }
 void DeviceEmulator::Resume() { m_state.SetStalled(false); }
 void DeviceEmulator::SetReadDelay(DWORD readDelayMs) { m_state.SetReadDelay(readDelayMs); }
+void DeviceEmulator::SetStartDelay(DWORD startDelayMs) { m_state.SetStartDelay(startDelayMs); }
 void DeviceEmulator::UnplugAfterBytes(unsigned long long bytes) { m_state.UnplugAfterBytes(bytes); }
 void DeviceEmulator::StallAfterBytes(unsigned long long bytes) { m_state.StallAfterBytes(bytes); }
 void DeviceEmulator::SetReply(const std::vector<unsigned char>& reply) { m_state.SetReply(reply); }

@@ -12,7 +12,7 @@
 //   ::SetEnvironmentVariableA(kDeviceNameVariable, config.name.c_str());
 //
 // Every method is thread-safe. State changes (Unplug, Attach, Stall, Resume,
-// SetReadDelay) have taken effect on every pipe when they return.
+// SetReadDelay, SetStartDelay) have taken effect on every pipe when they return.
 #include <memory>
 #include <thread>
 #include <vector>
@@ -52,6 +52,9 @@ class DeviceEmulator {
   void Resume();
   // Wait before each read of PIPE00.
   void SetReadDelay(DWORD readDelayMs);
+  // Wait before reading a start command (DeviceEmulatorConfig::startDelayMs),
+  // on every open whose start command has not been read yet.
+  void SetStartDelay(DWORD startDelayMs);
   // Fault after this many more bytes arrive on PIPE00; 0 disarms.
   void UnplugAfterBytes(unsigned long long bytes);
   void StallAfterBytes(unsigned long long bytes);

@@ -33,6 +33,10 @@ struct DeviceEmulatorConfig {
   bool stalled = false;
   // Wait this long before each read of PIPE00.
   DWORD readDelayMs = 0;
+  // Wait this long before reading a start command: the first write of a
+  // PIPE00 open that is not the lone "!", as a device that first erases its
+  // memory. The host's write stays pending meanwhile.
+  DWORD startDelayMs = 0;
 
   // Non-zero: the device refuses this open of PIPE00 or PIPE01 (counted from
   // 1, every open that reached the device): it closes the pipe at once, so
@@ -47,9 +51,9 @@ struct DeviceEmulatorConfig {
   // complete only once the device has read it, as a USB bulk write does; a
   // lone "!" still goes through. The large one, for comparison, lets writes
   // complete at once until it is full, as no USB device does. A device
-  // started stalled, slow or with stallAfterBytes gets the small buffer in any
-  // case. The choice holds until an unplug (Wine keeps a pipe's first buffer
-  // size while any instance lives).
+  // started stalled, slow, with a start delay or with stallAfterBytes gets the
+  // small buffer in any case. The choice holds until an unplug (Wine keeps a
+  // pipe's first buffer size while any instance lives).
   static constexpr DWORD kUsbLikeBufferBytes = 1;
   static constexpr DWORD kLargeBufferBytes = 4 * 1024 * 1024;
   DWORD pipeBufferBytes = kUsbLikeBufferBytes;

@@ -11,7 +11,11 @@ constexpr unsigned char kIdentificationRequest = '!';
 }  // namespace
 
 DeviceState::DeviceState(const DeviceEmulatorConfig& config)
-    : m_now{config.present && config.attachAfterMs == 0, config.stalled, false, config.readDelayMs,
+    : m_now{config.present && config.attachAfterMs == 0,
+            config.stalled,
+            false,
+            config.readDelayMs,
+            config.startDelayMs,
             1},
       m_pipeBufferBytes(config.pipeBufferBytes),
       m_smallPipeBufferBytes(config.smallPipeBufferBytes),
@@ -29,7 +33,7 @@ DeviceState::Snapshot DeviceState::Read() const {
 
 DWORD DeviceState::OutBufferBytes() const {
   std::lock_guard<std::mutex> lock(m_mutex);
-  bool small = m_now.stalled || m_now.readDelayMs > 0 || m_stallAt != 0;
+  bool small = m_now.stalled || m_now.readDelayMs > 0 || m_now.startDelayMs > 0 || m_stallAt != 0;
   return small ? m_smallPipeBufferBytes : m_pipeBufferBytes;
 }
 
@@ -95,6 +99,12 @@ void DeviceState::SetReadDelay(DWORD readDelayMs) {
   ChangeAndWait(lock, nullptr);
 }
 
+void DeviceState::SetStartDelay(DWORD startDelayMs) {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  m_now.startDelayMs = startDelayMs;
+  ChangeAndWait(lock, nullptr);
+}
+
 void DeviceState::Stop() {
   std::unique_lock<std::mutex> lock(m_mutex);
   m_now.stopping = true;
@@ -117,7 +127,7 @@ void DeviceState::StallAfterBytes(unsigned long long bytes) {
 }
 
 bool DeviceState::OnWriteReceived(const unsigned char* data, size_t size, const WorkerSlot& self) {
-  bool request = size == 1 && data[0] == kIdentificationRequest;
+  bool request = IsIdentificationRequest(data, size);
   bool unplug = false;
   bool stall = false;
   {
@@ -134,6 +144,10 @@ bool DeviceState::OnWriteReceived(const unsigned char* data, size_t size, const 
   if (unplug) SetPresent(false, &self);
   if (request && !unplug) QueueReply();
   return unplug;
+}
+
+bool DeviceState::IsIdentificationRequest(const unsigned char* data, size_t size) {
+  return size == 1 && data[0] == kIdentificationRequest;
 }
 
 void DeviceState::QueueReply() {

@@ -1,8 +1,8 @@
 #pragma once
 // The emulated device's state shared by its pipe threads: attached or not,
-// stalled, read delay, the identification reply waiting in the IN endpoint,
-// fault thresholds and counters. A change that the pipe threads must act on
-// (unplug, attach, stall, read delay, stop) wakes every thread and returns
+// stalled, read and start delays, the identification reply waiting in the IN
+// endpoint, fault thresholds and counters. A change that the pipe threads must
+// act on (unplug, attach, stall, a delay, stop) wakes every thread and returns
 // once each has acted on it, so that a caller sees its effect at once.
 #include <windows.h>
 
@@ -22,6 +22,7 @@ class DeviceState {
     bool stalled;
     bool stopping;
     DWORD readDelayMs;
+    DWORD startDelayMs;
     unsigned long long generation;
   };
 
@@ -42,6 +43,7 @@ class DeviceState {
   void SetPresent(bool present, const WorkerSlot* self = nullptr);
   void SetStalled(bool stalled, const WorkerSlot* self = nullptr);
   void SetReadDelay(DWORD readDelayMs);
+  void SetStartDelay(DWORD startDelayMs);
   void Stop();
 
   // Thresholds counted from now on, in bytes arriving on PIPE00; 0 disarms.
@@ -52,6 +54,9 @@ class DeviceState {
   // thresholds. `self` is the PIPE00 thread that read it, which must close
   // its own handle when this returns true (the device is now unplugged).
   bool OnWriteReceived(const unsigned char* data, size_t size, const WorkerSlot& self);
+
+  // The identification request: a lone "!".
+  static bool IsIdentificationRequest(const unsigned char* data, size_t size);
 
   void SetReply(const std::vector<unsigned char>& reply);
   // The reply waiting to be read and its id; false when none waits.
@@ -100,7 +105,7 @@ class DeviceState {
   mutable std::condition_variable m_changed;
   std::vector<WorkerSlot*> m_workers;
 
-  // What Read() hands out: presence, stall, read delay and the generation.
+  // What Read() hands out: presence, stall, delays and the generation.
   Snapshot m_now;
   const DWORD m_pipeBufferBytes;
   const DWORD m_smallPipeBufferBytes;

@@ -59,6 +59,13 @@ const EmulatorKnob kEmulatorKnobs[] = {
     {"read-delay", nullptr, KnobArgument::Dword, "MS", "wait MS ms before each read of PIPE00",
      [](EmulatorOptions& o, const KnobValue& v) { o.config.readDelayMs = AsDword(v); },
      [](RunningEmulator& e, const KnobValue& v) { e.device.SetReadDelay(AsDword(v)); }},
+    {"start-delay", nullptr, KnobArgument::Dword, "MS",
+     "wait MS ms before reading a start command\n"
+     "(the first write of a PIPE00 open that is\n"
+     "not the lone \"!\"), as a device that first\n"
+     "erases its memory",
+     [](EmulatorOptions& o, const KnobValue& v) { o.config.startDelayMs = AsDword(v); },
+     [](RunningEmulator& e, const KnobValue& v) { e.device.SetStartDelay(AsDword(v)); }},
     {"refuse-open", nullptr, KnobArgument::PipeOpen, "PIPE00:N",
      "refuse the Nth open of PIPE00 or PIPE01 from\n"
      "now (1: the next, 0: none): open_file\n"

@@ -6,6 +6,11 @@ namespace {
 // One read takes a whole host write of any usual size.
 constexpr DWORD kReadBufferBytes = 64 * 1024;
 constexpr DWORD kWaitCount = 3;
+// How often a held start command's pipe is looked at: for the write's
+// arrival, and for a host that has closed its handle meanwhile.
+constexpr DWORD kHoldLookMs = 10;
+// Two bytes tell a lone "!" from a longer first write.
+constexpr DWORD kPeekBytes = 2;
 }  // namespace
 
 PipeSession::PipeSession(DevicePipe pipe, UniqueHandle connected, DeviceState& state,
@@ -79,7 +84,28 @@ void PipeSession::ServePresence() {
   }
 }
 
+DWORD PipeSession::StartCommandHoldMs(DWORD startDelayMs) {
+  if (!m_startCommandDue || startDelayMs == 0) return 0;
+  // A peek reads within the first message and leaves it in the pipe: the
+  // host's write stays pending, as it does until a USB device takes it.
+  unsigned char first[kPeekBytes] = {};
+  DWORD peeked = 0;
+  DWORD available = 0;
+  // A pipe that cannot be looked at is read at once: the read tells why.
+  if (!::PeekNamedPipe(m_instance.get(), first, kPeekBytes, &peeked, &available, nullptr)) return 0;
+  if (m_startCommandSeenMs == 0) {
+    if (available == 0) return kHoldLookMs;
+    if (DeviceState::IsIdentificationRequest(first, peeked)) return 0;
+    m_startCommandSeenMs = ::GetTickCount64();
+  }
+  const ULONGLONG held = ::GetTickCount64() - m_startCommandSeenMs;
+  if (held >= startDelayMs) return 0;
+  const ULONGLONG rest = startDelayMs - held;
+  return rest < kHoldLookMs ? static_cast<DWORD>(rest) : kHoldLookMs;
+}
+
 void PipeSession::Record(const unsigned char* data, size_t size) {
+  if (!DeviceState::IsIdentificationRequest(data, size)) m_startCommandDue = false;
   // The device reacts before the write shows in the capture, so that a test
   // that has seen the write also sees the reply queued and the faults fired.
   if (m_state.OnWriteReceived(data, size, m_slot)) m_instance.reset();
@@ -94,6 +120,11 @@ void PipeSession::ServeOut() {
   while (Continue(snapshot)) {
     if (snapshot.stalled || !m_state.IsOutTurn(m_outTurn)) {
       ::WaitForSingleObject(m_slot.wake.get(), INFINITE);
+      continue;
+    }
+    const DWORD holdMs = StartCommandHoldMs(snapshot.startDelayMs);
+    if (holdMs > 0) {
+      ::WaitForSingleObject(m_slot.wake.get(), holdMs);
       continue;
     }
     if (snapshot.readDelayMs > 0 &&

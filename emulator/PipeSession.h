@@ -33,6 +33,10 @@ class PipeSession {
   // once it has.
   bool WatchForClose(OverlappedIo& watch);
   void Record(const unsigned char* data, size_t size);
+  // PIPE00 with a start delay: 0 when the next write may be read now, else
+  // how long to wait before looking again. The start command is held from
+  // the moment it is first seen; a lone "!" is read at once.
+  DWORD StartCommandHoldMs(DWORD startDelayMs);
 
   DevicePipe m_pipe;
   UniqueHandle m_instance;
@@ -41,6 +45,10 @@ class PipeSession {
   WorkerSlot m_slot;
   // PIPE00 only: this open's place in line (DeviceState::TakeOutTurn).
   unsigned long long m_outTurn = 0;
+  // PIPE00 only: this open's start command has not been read yet, and when
+  // it was first seen waiting (0: not yet).
+  bool m_startCommandDue = true;
+  ULONGLONG m_startCommandSeenMs = 0;
   unsigned char m_discard[16] = {};
   std::atomic<bool> m_finished{false};
   std::thread m_thread;

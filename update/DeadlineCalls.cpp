@@ -1,24 +1,39 @@
 #include "update/DeadlineCalls.h"
 
-void DeadlineCalls::StartDeadline(DWORD milliseconds) {
-  m_deadline = ::GetTickCount64() + milliseconds;
+namespace {
+constexpr ULONGLONG kNever = ~0ULL;
+}  // namespace
+
+void DeadlineCalls::StartDeadline(DWORD milliseconds, const volatile LONG* stop) {
+  m_deadline = milliseconds == kNoDeadline ? kNever : ::GetTickCount64() + milliseconds;
+  m_stop = stop;
 }
 
-bool DeadlineCalls::Passed() const { return ::GetTickCount64() >= m_deadline; }
+bool DeadlineCalls::Over() const {
+  return (m_stop && *m_stop != 0) || ::GetTickCount64() >= m_deadline;
+}
 
 DWORD DeadlineCalls::Issue(HANDLE pipe, TransferDirection direction, void* buffer, DWORD length,
                            DWORD* bytes, OVERLAPPED* record) {
-  if (Passed()) return ERROR_TIMEOUT;
-  return PipeCalls::Issue(pipe, direction, buffer, length, bytes, record);
+  if (Over()) return ERROR_TIMEOUT;
+  return m_beneath.Issue(pipe, direction, buffer, length, bytes, record);
 }
 
 BOOL DeadlineCalls::Poll(HANDLE pipe, OVERLAPPED* record, DWORD* bytes) {
   // CancelIo reaches only this thread's transfers: the sender's own write.
   // A write that completed before the cancel still reports completion.
-  if (Passed()) ::CancelIo(pipe);
-  return PipeCalls::Poll(pipe, record, bytes);
+  if (Over()) m_beneath.Cancel(pipe);
+  return m_beneath.Poll(pipe, record, bytes);
 }
 
 bool DeadlineCalls::AwaitCompletion(OVERLAPPED* record, DWORD milliseconds) {
-  return !Passed() && PipeCalls::AwaitCompletion(record, milliseconds);
+  return !Over() && m_beneath.AwaitCompletion(record, milliseconds);
 }
+
+void DeadlineCalls::Cancel(HANDLE pipe) { m_beneath.Cancel(pipe); }
+
+DWORD DeadlineCalls::QueryEnd(HANDLE pipe, OVERLAPPED* record, DWORD* bytes) {
+  return m_beneath.QueryEnd(pipe, record, bytes);
+}
+
+void DeadlineCalls::PauseWhileEnding() { m_beneath.PauseWhileEnding(); }

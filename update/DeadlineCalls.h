@@ -1,22 +1,35 @@
 #pragma once
-// The pipe calls of the image sender, bounded in time: once the deadline has
-// passed, no transfer is issued, a pending write is cancelled at its next
-// poll and no poll waits. A transfer the device does not take thus ends at
-// its deadline, however long the polls of a bounded wait last here (a
-// one-millisecond wait can take fifteen).
+// The pipe calls of the image sender, bounded: once the transfer's deadline
+// has passed or its stop flag is set, no transfer is issued, a pending write
+// is cancelled at its next poll and no poll waits. A transfer the device does
+// not take thus ends at its deadline, however long the polls of a bounded
+// wait last here (a one-millisecond wait can take fifteen), and a stopped one
+// within a poll. Every call that goes ahead is made by the calls beneath.
 #include "device/PipeCalls.h"
 
 class DeadlineCalls : public PipeCalls {
  public:
-  // The deadline falls `milliseconds` from now.
-  void StartDeadline(DWORD milliseconds);
-  bool Passed() const;
+  // A transfer that only its stop flag ends.
+  static constexpr DWORD kNoDeadline = INFINITE;
+
+  explicit DeadlineCalls(PipeCalls& beneath) : m_beneath(beneath) {}
+
+  // The deadline falls `milliseconds` from now, in real time; a non-zero
+  // `*stop` ends the transfer too. Holds until the next start.
+  void StartDeadline(DWORD milliseconds, const volatile LONG* stop = nullptr);
+  // The deadline has passed or the stop flag is set.
+  bool Over() const;
 
   DWORD Issue(HANDLE pipe, TransferDirection direction, void* buffer, DWORD length, DWORD* bytes,
               OVERLAPPED* record) override;
   bool AwaitCompletion(OVERLAPPED* record, DWORD milliseconds) override;
   BOOL Poll(HANDLE pipe, OVERLAPPED* record, DWORD* bytes) override;
+  void Cancel(HANDLE pipe) override;
+  DWORD QueryEnd(HANDLE pipe, OVERLAPPED* record, DWORD* bytes) override;
+  void PauseWhileEnding() override;
 
  private:
+  PipeCalls& m_beneath;
   ULONGLONG m_deadline = 0;
+  const volatile LONG* m_stop = nullptr;
 };

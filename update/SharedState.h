@@ -4,17 +4,36 @@
 // writes before it starts a worker and reads after the worker has ended).
 #include <windows.h>
 
+class PipeCalls;
+
 // The current update image (header and payload), owned by the image sender
 // from its start until it frees the block.
 extern BYTE* g_pImage;
 extern DWORD g_nImageSize;
+// Payload bytes the device has taken.
 extern volatile DWORD g_nImageSent;
 // The stage's "PIPE00" handle, owned and closed by the image sender.
 extern HANDLE g_hPipeOut;
 // Set by the image sender as its very last act: g_bStageDone when every
-// byte of its image went out, g_bStageFailed when it had to give up.
+// byte of its image went out, g_bStageFailed when it had to give up; neither
+// when it stopped before its image (g_bStopBeforeImage).
 extern volatile LONG g_bStageDone;
 extern volatile LONG g_bStageFailed;
+// Set by the update run when the dialog closes while a sender works: a
+// sender whose start command the device has not taken yet stops without
+// sending anything of its image; once it has, the image goes out whole.
+extern volatile LONG g_bStopBeforeImage;
+
+// What every image sender works with besides its image, taken as it starts:
+// the pipe calls beneath its deadlines (nullptr: the real ones) and how long
+// it gives a payload chunk (kChunkGiveUpMs in update/ImageSender.h). The
+// program keeps these; a test may put shorter limits or calls of its own in
+// place.
+struct SenderSetup {
+  PipeCalls* calls;
+  DWORD chunkGiveUpMs;
+};
+extern SenderSetup g_senderSetup;
 
 // Set by the identification listener when the device answered 'T'.
 extern volatile LONG g_bDeviceAck;

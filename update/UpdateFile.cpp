@@ -1,5 +1,7 @@
 #include "update/UpdateFile.h"
 
+#include <cstring>
+
 #include "framework/File.h"
 #include "text/FormatFixed.h"
 
@@ -11,6 +13,18 @@ bool NamesNothing(const char* path) {
   const DWORD error = ::GetLastError();
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
+
+HeaderCheck ExamineHeader(const BYTE* bytes, DWORD size) {
+  if (size < kHeaderCheckSize) return HeaderCheck::kTooShort;
+  if (bytes[kMarkerOffset] != kImageMarker) return HeaderCheck::kNotMarked;
+  return HeaderCheck::kReadable;
+}
+
+// The loaded image is the file whose header passed the check.
+bool IsCheckedImage(const BYTE* image, DWORD size, const BYTE (&checked)[kHeaderCheckSize]) {
+  return ExamineHeader(image, size) == HeaderCheck::kReadable && image[kSendFlagOffset] != 0 &&
+         std::memcmp(image, checked, kHeaderCheckSize) == 0;
+}
 }  // namespace
 
 HeaderCheck CheckUpdateHeader(const char* path, BYTE (&header)[kHeaderCheckSize]) {
@@ -20,9 +34,7 @@ HeaderCheck CheckUpdateHeader(const char* path, BYTE (&header)[kHeaderCheckSize]
   }
   UINT got = file.Read(header, kHeaderCheckSize);
   file.Close();
-  if (got < kHeaderCheckSize) return HeaderCheck::kTooShort;
-  if (header[kMarkerOffset] != kImageMarker) return HeaderCheck::kNotMarked;
-  return HeaderCheck::kReadable;
+  return ExamineHeader(header, got);
 }
 
 bool SendFlagSet(const BYTE (&header)[kHeaderCheckSize]) { return header[kSendFlagOffset] != 0; }
@@ -41,7 +53,8 @@ void FormUpdateFilePath(const char* folder, const char* fileName, FixedText& pat
   FormatFixed(path, "%s", fileName);
 }
 
-bool LoadUpdateImage(const char* path, UniqueHeapBlock& image, DWORD& size) {
+bool LoadUpdateImage(const char* path, const BYTE (&checked)[kHeaderCheckSize],
+                     UniqueHeapBlock& image, DWORD& size) {
   UniqueHandle file(
       ::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
   if (!file) return false;
@@ -54,6 +67,7 @@ bool LoadUpdateImage(const char* path, UniqueHeapBlock& image, DWORD& size) {
   if (!block) return false;
   DWORD got = 0;
   if (!::ReadFile(file.get(), block.get(), sizeLow, &got, nullptr) || got != sizeLow) return false;
+  if (!IsCheckedImage(static_cast<const BYTE*>(block.get()), got, checked)) return false;
   image = std::move(block);
   size = got;
   return true;

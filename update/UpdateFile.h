@@ -36,7 +36,11 @@ bool SendFlagSet(const BYTE (&header)[kHeaderCheckSize]);
 // is never cut, so it cannot name another file.
 void FormUpdateFilePath(const char* folder, const char* fileName, FixedText& path);
 
-// Reads the whole file into one heap block. False when the file cannot be
-// opened, is 4 GiB or larger (its size would not fit the device's 32-bit
-// count), cannot be allocated or reads short; nothing is then kept.
-bool LoadUpdateImage(const char* path, UniqueHeapBlock& image, DWORD& size);
+// Reads the whole file into one heap block, which must be the file whose
+// header passed: at least kHeaderCheckSize bytes, marked, its send flag set
+// and its first kHeaderCheckSize bytes those of `checked`. False when the
+// file cannot be opened, is 4 GiB or larger (its size would not fit the
+// device's 32-bit count), cannot be allocated, reads short or is not what was
+// checked (changed in between); nothing is then kept.
+bool LoadUpdateImage(const char* path, const BYTE (&checked)[kHeaderCheckSize],
+                     UniqueHeapBlock& image, DWORD& size);

@@ -45,6 +45,8 @@ constexpr char kFailedNoPipe[] = "failed: the device or its library could not be
 constexpr char kFailedLoad[] = "failed: cannot be loaded (1023)";
 constexpr char kFailedNoSender[] = "failed: no thread for the sender";
 constexpr char kFailedTransfer[] = "failed: the device did not take the image";
+constexpr char kStoppedBeforeImage[] =
+    "stopped: the dialog was closed before the device took the image";
 // How a run ended.
 constexpr char kRunThroughEveryStage[] = "went through every stage";
 constexpr char kRunEndedEarly[] = "ended before the last stage";
@@ -125,6 +127,9 @@ void UpdateRun::ReportRunEnd(const char* how) {
 bool UpdateRun::DeferClose() {
   if (m_phase != RunPhase::kSending && m_phase != RunPhase::kClosing) return false;
   m_phase = RunPhase::kClosing;
+  // A device that has not taken the start command has nothing of the image:
+  // the sender stops at once and nothing is left half-written.
+  g_bStopBeforeImage = 1;
   return true;
 }
 
@@ -227,10 +232,10 @@ UpdateRun::StageEnd UpdateRun::RunStage(int stage) {
     m_stageOutcome = kSkippedSendFlag;
     return StageEnd::kSkipped;
   }
-  return SendStageImage(stage);
+  return SendStageImage(stage, header);
 }
 
-UpdateRun::StageEnd UpdateRun::SendStageImage(int stage) {
+UpdateRun::StageEnd UpdateRun::SendStageImage(int stage, const BYTE (&header)[kHeaderCheckSize]) {
   // A pipe that did not open would leave the sender retrying for nothing.
   m_stageOutcome = kFailedNoPipe;
   UniqueHandle pipe = OpenPipeOut();
@@ -238,8 +243,8 @@ UpdateRun::StageEnd UpdateRun::SendStageImage(int stage) {
   UniqueHeapBlock image;
   DWORD size = 0;
   // Said, not left silent: the stage line would go on showing the file as
-  // being sent.
-  if (!LoadUpdateImage(m_state.stagePath[kUpdateStages[stage].pathSlot], image, size)) {
+  // being sent. Only the file that was checked is sent.
+  if (!LoadUpdateImage(m_state.stagePath[kUpdateStages[stage].pathSlot], header, image, size)) {
     m_stageOutcome = kFailedLoad;
     ShowMessage(lang::kUnreadableFile);
     return StageEnd::kEndRun;
@@ -258,6 +263,7 @@ UniqueHandle UpdateRun::StartSender(UniqueHeapBlock& image, DWORD size, UniqueHa
   g_nImageSent = 0;
   g_hPipeOut = pipe.get();
   g_bStageFailed = 0;
+  g_bStopBeforeImage = 0;
   m_host.SetPresenceTimer(PresenceWatch::kAttachedPeriodMs);
   UniqueHandle sender = AfxBeginThread(ImageSendThread, static_cast<SenderView*>(&m_host));
   if (!sender) {
@@ -279,11 +285,20 @@ UpdateRun::StageEnd UpdateRun::AwaitSender(HANDLE sender) {
   m_phase = RunPhase::kStaging;
   ReportProgress();
   m_payloadSent = g_nImageSent;
-  m_stageOutcome = g_bStageFailed ? kFailedTransfer : closeRequested ? kSentThenClosed : kSent;
+  m_stageOutcome = g_bStageFailed   ? kFailedTransfer
+                   : !g_bStageDone  ? kStoppedBeforeImage
+                   : closeRequested ? kSentThenClosed
+                                    : kSent;
   m_observer.ImageEnded(!g_bStageFailed);
 
   if (g_bStageFailed) m_host.ShowBox(kDownloadFailed, MB_ICONSTOP);
-  if (closeRequested) m_host.CloseDialog();
+  if (closeRequested) {
+    m_host.CloseDialog();
+  } else if (g_bStageFailed) {
+    // The run ends here and the program goes on: the next click runs the
+    // whole update anew, from the identification on.
+    m_host.EnableUpdateButton();
+  }
   return (g_bStageFailed || closeRequested) ? StageEnd::kEndRun : StageEnd::kSent;
 }
 

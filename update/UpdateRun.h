@@ -3,13 +3,15 @@
 // runs the stages of update/UpdateStages.h in order. Each stage checks its
 // file's header and hands the image to the image sender, while this thread
 // goes on dispatching the dialog's messages. One run at a time; a close
-// during a send waits for the image in flight.
+// during a send waits for the image in flight, or ends the run at once while
+// the device has not taken its start command.
 #include <windows.h>
 
 #include "device/TimerResolution.h"
 #include "framework/AfxString.h"
 #include "framework/UniqueResource.h"
 #include "update/RunObserver.h"
+#include "update/UpdateFile.h"
 #include "update/UpdateRunHost.h"
 #include "update/UpdateStages.h"
 
@@ -38,9 +40,10 @@ class UpdateRun {
   // The update button. A click while a run is under way, dispatched by the
   // run's own message pump or by one of its boxes, starts nothing.
   void Run();
-  // A close of the dialog (Cancel, Escape, the close box). True when an
-  // image is on its way: the run ends the dialog once the image has gone out
-  // or its stage failed, and the caller does not close now.
+  // A close of the dialog (Cancel, Escape, the close box). True while a
+  // sender works: the run ends the dialog once the image has gone out or its
+  // stage failed, or as soon as the sender has stopped when the device had
+  // not taken the start command; the caller does not close now.
   bool DeferClose();
   // After a fatal box: gives the timer resolution back, which ExitProcess
   // would not, then ends the program.
@@ -61,7 +64,7 @@ class UpdateRun {
   void PrepareStages();
   void ClearStageLines();
   StageEnd RunStage(int stage);
-  StageEnd SendStageImage(int stage);
+  StageEnd SendStageImage(int stage, const BYTE (&header)[kHeaderCheckSize]);
   // Hands the image and the pipe to a new sender, which frees both.
   UniqueHandle StartSender(UniqueHeapBlock& image, DWORD size, UniqueHandle& pipe);
   StageEnd AwaitSender(HANDLE sender);

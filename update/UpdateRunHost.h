@@ -28,6 +28,9 @@ class UpdateRunHost : public SenderView {
   // Ends the program at once; no destructor runs. Returns only in a test's
   // stand-in host.
   virtual void ExitProgram() = 0;
+  // The update button takes clicks again: after a run whose transfer failed
+  // and that did not end the program.
+  virtual void EnableUpdateButton() = 0;
 
  protected:
   ~UpdateRunHost() = default;

@@ -1,5 +1,5 @@
 // The faults the emulated device plays on command: absent, attached late,
-// unplugged, stalled, slow, refusing an open.
+// unplugged, stalled, slow, slow to take a start command, refusing an open.
 #include "tests/emulator/EmulatedDeviceTest.h"
 #include "update/ImageSender.h"
 #include "update/UpdateFile.h"
@@ -170,6 +170,64 @@ TEST_F(SlowReads, KeepEachWritePendingUntilTheDeviceReads) {
     EXPECT_TRUE(write.Wait(kWaitMs));
     EXPECT_TRUE(device->WaitForWriteCount(index, kWaitMs));
   }
+}
+
+// Long enough that a write still pending after kPendingCheckMs is held, not
+// just slow to be read.
+constexpr DWORD kStartDelayMs = 3 * kPendingCheckMs;
+
+using StartDelay = EmulatedDeviceTest;
+
+TEST_F(StartDelay, HoldsEachOpensFirstWriteButTheRequestAndLetsTheRestThrough) {
+  config.startDelayMs = kStartDelayMs;
+  StartDevice();
+  for (unsigned open = 1; open <= 2; ++open) {
+    UniqueHandle pipe = OpenPipe("PIPE00");
+    HostTransfer request;
+    EXPECT_TRUE(request.Write(pipe.get(), Bytes("!")) || request.Wait(kWaitMs));
+    ASSERT_TRUE(device->WaitForWriteCount(3 * open - 2, kWaitMs));
+
+    HostTransfer command;
+    EXPECT_FALSE(command.Write(pipe.get(), Pattern(kStartCommand, open)));
+    EXPECT_FALSE(command.Wait(kPendingCheckMs));
+    EXPECT_TRUE(command.pending());
+    EXPECT_TRUE(command.Wait(kWaitMs));
+    // The chunks after it are read as they come.
+    HostTransfer chunk;
+    EXPECT_TRUE(chunk.Write(pipe.get(), Pattern(kChunk, open)) || chunk.Wait(kPendingCheckMs));
+    ASSERT_TRUE(device->WaitForWriteCount(3 * open, kWaitMs));
+  }
+  EXPECT_EQ(device->WriteSizes(),
+            (std::vector<size_t>{1, kStartCommand, kChunk, 1, kStartCommand, kChunk}));
+}
+
+TEST_F(StartDelay, TakesAStartCommandOfferedAgainOnce) {
+  config.startDelayMs = kStartDelayMs;
+  StartDevice();
+  UniqueHandle pipe = OpenPipe("PIPE00");
+  HostTransfer first;
+  EXPECT_FALSE(first.Write(pipe.get(), Pattern(kStartCommand, 1)));
+  EXPECT_FALSE(first.Wait(kPendingCheckMs));
+  // The host gives the write up and offers it again, as the program does.
+  EXPECT_FALSE(first.Cancel());
+  HostTransfer again;
+  EXPECT_FALSE(again.Write(pipe.get(), Pattern(kStartCommand, 2)));
+  EXPECT_TRUE(again.Wait(kWaitMs));
+  ASSERT_TRUE(device->WaitForWriteCount(1, kWaitMs));
+  EXPECT_FALSE(device->WaitForWriteCount(2, kPendingCheckMs));
+  EXPECT_EQ(device->Writes(), (std::vector<std::vector<unsigned char>>{Pattern(kStartCommand, 2)}));
+}
+
+TEST_F(StartDelay, SetAtRunTimeHoldsTheNextOpensStartCommand) {
+  StartDevice();
+  device->SetStartDelay(kStartDelayMs);
+  UniqueHandle pipe = OpenPipe("PIPE00");
+  HostTransfer command;
+  EXPECT_FALSE(command.Write(pipe.get(), Pattern(kStartCommand, 1)));
+  EXPECT_FALSE(command.Wait(kPendingCheckMs));
+  device->SetStartDelay(0);
+  EXPECT_TRUE(command.Wait(kWaitMs));
+  EXPECT_TRUE(device->WaitForWriteCount(1, kWaitMs));
 }
 
 struct RefusalCase {

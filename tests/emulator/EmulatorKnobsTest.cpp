@@ -41,6 +41,8 @@ const OptionCase kOptionCases[] = {
     {"--stall", [](const EmulatorOptions& o) { return o.config.stalled; }},
     {"--stall-after 1", [](const EmulatorOptions& o) { return o.config.stallAfterBytes == 1; }},
     {"--read-delay 50", [](const EmulatorOptions& o) { return o.config.readDelayMs == 50; }},
+    {"--start-delay 15000",
+     [](const EmulatorOptions& o) { return o.config.startDelayMs == 15000; }},
     {"--buffer 8192", [](const EmulatorOptions& o) { return o.config.pipeBufferBytes == 8192; }},
     {"--large-buffer",
      [](const EmulatorOptions& o) {
@@ -124,6 +126,8 @@ TEST_F(EmulatorCommands, AreTheOptionWordsAndActOnTheRunningDevice) {
                          {"resume", true},
                          {"read-delay 5", true},
                          {"read-delay 0", true},
+                         {"start-delay 15000", true},
+                         {"start-delay 0", true},
                          {"reply 54", true},
                          {"reply none", true},
                          {"no-reply", true},

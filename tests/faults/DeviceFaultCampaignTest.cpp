@@ -1,18 +1,21 @@
 // Device faults across the four stages: unplugged at seeded byte offsets,
-// stalled for good, slow to read, silent or wrong in its reply, gone and back
-// during the identification wait.
+// stalled for good in a payload or at a start command, slow to read, silent
+// or wrong in its reply, gone and back during the identification wait.
 #include <gtest/gtest.h>
 
 #include <random>
 
 #include "tests/faults/CampaignCase.h"
+#include "update/ImageSender.h"
 
 namespace {
 using uidriver::BoxIcon;
 
 constexpr DWORD kUnplugBoundMs = 15000;
-// Ten seconds per transfer that does not complete, and the images before it.
-constexpr DWORD kStallBoundMs = 20000;
+// A chunk's whole time, and the images before it.
+constexpr DWORD kStallBoundMs = kChunkGiveUpMs + 10000;
+// Longer than a start command's offer and its re-issue.
+constexpr DWORD kHeldWatchMs = 3000;
 constexpr DWORD kSlowBoundMs = 30000;
 constexpr DWORD kReplyBoundMs = 15000;
 constexpr size_t kStartCommand = wire::kStartCommandBytes;
@@ -157,7 +160,7 @@ void PrintTo(const StallCase& c, std::ostream* out) { *out << c.name; }
 
 class FaultStall : public ::testing::TestWithParam<StallCase> {};
 
-TEST_P(FaultStall, FailsTheStageWithinTheRetryBoundAndSendsNothingTwice) {
+TEST_P(FaultStall, FailsTheStageOnceTheChunksTimeIsUpAndSendsNothingTwice) {
   const StallCase& c = GetParam();
   const WireLayout wire = CampaignLayout();
   // The device takes every write before the region and none from it on.
@@ -169,12 +172,13 @@ TEST_P(FaultStall, FailsTheStageWithinTheRetryBoundAndSendsNothingTwice) {
   ASSERT_TRUE(run.Start());
   run.ClickUpdate();
   run.SetOutcome(
-      "the run's stop box \"USB Download Fail !!! Try Again !\"; keeps running; "
-      "no \"1030\" for the stalled image");
+      "the run's stop box \"USB Download Fail !!! Try Again !\"; keeps running, the update "
+      "button usable again; no \"1030\" for the stalled image");
   ASSERT_TRUE(
       run.Watch([&] { return run.SawBox(kDownloadFailed) && !run.BoxOpen(); }, kStallBoundMs));
   run.ExpectBoxes({kRunStopBox});
   run.ExpectRunning();
+  run.ExpectUpdateButtonEnabled(true);
   EXPECT_NE(run.session.Text(IDC_RESULT_TEXT), run.LangText(lang::kImageSent));
   EXPECT_EQ(run.session.Text(IDC_DEVICE_STATUS), run.LangText(lang::kDeviceAttached));
   // A write given up must not reach the device once it reads again.
@@ -184,10 +188,57 @@ TEST_P(FaultStall, FailsTheStageWithinTheRetryBoundAndSendsNothingTwice) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Points, FaultStall,
-                         ::testing::Values(StallCase{"S1_StartCommand", 0, Region::kStartCommand},
-                                           StallCase{"S3_FirstChunk", 2, Region::kFirstChunk},
+                         ::testing::Values(StallCase{"S3_FirstChunk", 2, Region::kFirstChunk},
                                            StallCase{"S4_LastChunk", 3, Region::kLastChunk}),
                          [](const ::testing::TestParamInfo<StallCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// ---- Holds the start command for good -----------------------------------
+
+// The device takes the request and then nothing: the first stage's start
+// command is offered for as long as the device stays attached, without a box,
+// until the dialog is closed or the device goes.
+enum class HeldEnd { kClosed, kUnplugged };
+
+struct HeldCase {
+  const char* name;
+  HeldEnd end;
+};
+
+void PrintTo(const HeldCase& c, std::ostream* out) { *out << c.name; }
+
+class FaultStartCommandHeld : public ::testing::TestWithParam<HeldCase> {};
+
+TEST_P(FaultStartCommandHeld, IsWaitedForWhileAttachedAndNothingOfTheImageGoesOut) {
+  DeviceEmulatorConfig config = CampaignCase::RealDevice();
+  config.stallAfterBytes = wire::Request().size();
+  CampaignCase run(config);
+  AddCampaignImages(run);
+  ASSERT_TRUE(run.Start());
+  run.ClickUpdate();
+  ASSERT_TRUE(run.session.device.WaitForOpenCount(DevicePipe::Out, 2, kUnplugBoundMs));
+  run.WatchQuietFor(kHeldWatchMs);
+  EXPECT_TRUE(run.Boxes().empty()) << "a box while the device holds the start command";
+  if (GetParam().end == HeldEnd::kClosed) {
+    run.SetOutcome("no box while attached; closed: the program ends at once, exit 0");
+    run.session.dialog.Click(IDCANCEL);
+    ASSERT_TRUE(run.Watch([&] { return run.Exited(); }, kUnplugBoundMs));
+    run.ExpectBoxes({});
+  } else {
+    run.SetOutcome("no box while attached; unplugged: the watch's stop box; exit 0");
+    run.session.device.Unplug();
+    ASSERT_TRUE(run.Watch([&] { return run.Exited(); }, kUnplugBoundMs));
+    run.ExpectBoxes({kWatchStopBox});
+  }
+  run.ExpectExitCodeZero();
+  run.ExpectReceivedExactly(wire::Request().size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, FaultStartCommandHeld,
+                         ::testing::Values(HeldCase{"S1_ThenClosed", HeldEnd::kClosed},
+                                           HeldCase{"S1_ThenUnplugged", HeldEnd::kUnplugged}),
+                         [](const ::testing::TestParamInfo<HeldCase>& info) {
                            return std::string(info.param.name);
                          });
 

@@ -12,6 +12,7 @@ import sys
 GROUPS = [
     ("FaultUnplug", "Device: unplugged at a seeded byte offset"),
     ("FaultStall", "Device: stalls for good"),
+    ("FaultStartCommandHeld", "Device: holds the start command for good"),
     ("FaultSlow", "Device: reads slowly"),
     ("FaultReply", "Device: reply missing, short or wrong"),
     ("FaultIdentification", "Device: gone during the identification wait, and back"),

@@ -1,5 +1,6 @@
 // The image sender on its own, against an emulated device: what it shows on
-// the dialog while it works, and what the device receives.
+// the dialog while it works, and what the device receives, also when the
+// pipe calls report odd byte counts or the block holds no whole image.
 #include "update/ImageSender.h"
 
 #include <gtest/gtest.h>
@@ -8,19 +9,24 @@
 #include <string>
 #include <vector>
 
+#include "device/PipeCalls.h"
 #include "emulator/DeviceEmulator.h"
 #include "framework/WorkerThread.h"
 #include "harness/session/LangTexts.h"
 #include "harness/session/UpdateImages.h"
 #include "harness/session/WireReference.h"
+#include "tests/update/ScopedSenderSetup.h"
 #include "text/LangKeys.h"
 #include "update/SenderView.h"
 #include "update/SharedState.h"
+#include "update/UpdateFile.h"
 
 namespace {
 constexpr DWORD kSenderLimitMs = 60000;
 constexpr DWORD kChunkBytes = static_cast<DWORD>(wire::kChunkBytes);
 constexpr unsigned kImageSeed = 3;
+// How long the device is watched for a write that must not come.
+constexpr DWORD kQuietMs = 300;
 
 // Records what the sender shows; read only once the sender has ended.
 class RecordingView : public SenderView {
@@ -48,7 +54,7 @@ std::vector<int> DistinctChunkPositions(DWORD payload) {
   return positions;
 }
 
-class ImageSenderTest : public ::testing::TestWithParam<DWORD> {
+class SenderWithDevice : public ::testing::Test {
  protected:
   void SetUp() override {
     config.name = UniqueDeviceName("SenderTest");
@@ -65,7 +71,7 @@ class ImageSenderTest : public ::testing::TestWithParam<DWORD> {
     ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
     void* block = ::HeapAlloc(::GetProcessHeap(), 0, image.size());
     ASSERT_NE(block, nullptr);
-    std::memcpy(block, image.data(), image.size());
+    if (!image.empty()) std::memcpy(block, image.data(), image.size());
     // The sender owns the block and the pipe from its start and frees both.
     g_pImage = static_cast<BYTE*>(block);
     g_nImageSize = static_cast<DWORD>(image.size());
@@ -81,6 +87,8 @@ class ImageSenderTest : public ::testing::TestWithParam<DWORD> {
   std::unique_ptr<DeviceEmulator> device;
   RecordingView view;
 };
+
+class ImageSenderTest : public SenderWithDevice, public ::testing::WithParamInterface<DWORD> {};
 
 TEST_P(ImageSenderTest, MovesTheBarThroughEachPositionOnceAndSendsEveryByte) {
   const DWORD payload = GetParam();
@@ -104,4 +112,84 @@ TEST_P(ImageSenderTest, MovesTheBarThroughEachPositionOnceAndSendsEveryByte) {
 INSTANTIATE_TEST_SUITE_P(Payloads, ImageSenderTest,
                          ::testing::Values(4u, 250u, kChunkBytes + 1, 3 * kChunkBytes + 1,
                                            1000u * kChunkBytes + 123));
+
+// The real calls, but a completed write reports another byte count, as a
+// device library or driver might.
+class MisreportingCalls : public PipeCalls {
+ public:
+  explicit MisreportingCalls(DWORD (*reported)(DWORD length)) : m_reported(reported) {}
+
+  DWORD Issue(HANDLE pipe, TransferDirection direction, void* buffer, DWORD length, DWORD* bytes,
+              OVERLAPPED* record) override {
+    m_length = length;
+    const DWORD error = PipeCalls::Issue(pipe, direction, buffer, length, bytes, record);
+    if (error == ERROR_SUCCESS) *bytes = m_reported(length);
+    return error;
+  }
+  BOOL Poll(HANDLE pipe, OVERLAPPED* record, DWORD* bytes) override {
+    const BOOL completed = PipeCalls::Poll(pipe, record, bytes);
+    if (completed) *bytes = m_reported(m_length);
+    return completed;
+  }
+  DWORD QueryEnd(HANDLE pipe, OVERLAPPED* record, DWORD* bytes) override {
+    const DWORD error = PipeCalls::QueryEnd(pipe, record, bytes);
+    if (error == ERROR_SUCCESS) *bytes = m_reported(m_length);
+    return error;
+  }
+
+ private:
+  DWORD (*m_reported)(DWORD length);
+  DWORD m_length = 0;
+};
+
+struct CountCase {
+  const char* name;
+  DWORD (*reported)(DWORD length);
+};
+
+class MisreportedCounts : public SenderWithDevice,
+                          public ::testing::WithParamInterface<CountCase> {};
+
+TEST_P(MisreportedCounts, StillSendEachWriteOnce) {
+  MisreportingCalls calls(GetParam().reported);
+  ScopedSenderSetup setup({&calls, g_senderSetup.chunkGiveUpMs});
+  const Bytes image = MakeImage(3 * kChunkBytes + 1, kImageSeed);
+  Send(image);
+
+  EXPECT_EQ(g_bStageDone, 1);
+  EXPECT_EQ(g_bStageFailed, 0);
+  const Bytes wire = wire::OnTheWire(image);
+  ASSERT_TRUE(device->WaitForTotalBytes(wire.size(), kSenderLimitMs));
+  EXPECT_FALSE(device->WaitForTotalBytes(wire.size() + 1, kQuietMs));
+  EXPECT_EQ(device->Bytes(), wire);
+  EXPECT_EQ(device->WriteSizes(), wire::WriteSizes(image));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, MisreportedCounts,
+    ::testing::Values(CountCase{"Nothing", [](DWORD) { return DWORD{0}; }},
+                      CountCase{"OneByteShort", [](DWORD length) { return length - 1; }},
+                      CountCase{"Half", [](DWORD length) { return length / 2; }},
+                      CountCase{"MoreThanWritten", [](DWORD length) { return length + 1; }}),
+    [](const ::testing::TestParamInfo<CountCase>& info) { return std::string(info.param.name); });
+
+class NoWholeImage : public SenderWithDevice, public ::testing::WithParamInterface<DWORD> {};
+
+// The block is the sender's whole world: whatever its size, nothing outside
+// it is read, and a block without a header and four payload bytes sends
+// nothing at all.
+TEST_P(NoWholeImage, SendsNothingAndFailsTheStage) {
+  Send(Truncated(MakeImage(4, kImageSeed), GetParam()));
+
+  EXPECT_EQ(g_bStageDone, 0);
+  EXPECT_EQ(g_bStageFailed, 1);
+  EXPECT_TRUE(view.results.empty());
+  EXPECT_FALSE(device->WaitForTotalBytes(1, kQuietMs));
+}
+
+// Empty; a start command only; a byte short of a header; a header without
+// payload; a byte short of the smallest image.
+INSTANTIATE_TEST_SUITE_P(Sizes, NoWholeImage,
+                         ::testing::Values(0u, kStartCommandSize, kImageHeaderSize - 1,
+                                           kImageHeaderSize, kHeaderCheckSize - 1));
 }  // namespace

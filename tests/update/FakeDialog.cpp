@@ -77,6 +77,11 @@ int FakeDialog::ExitCount() const {
   return m_exits;
 }
 
+int FakeDialog::EnableCount() const {
+  std::lock_guard<std::mutex> hold(m_lock);
+  return m_enables;
+}
+
 void FakeDialog::DisableUpdateButton() {
   if (onSenderStart) onSenderStart();
 }
@@ -105,8 +110,11 @@ std::vector<int> FakeDialog::Positions() const {
 void FakeDialog::ShowResult(const char*) {}
 
 void FakeDialog::SetStageText(const char* text) {
-  std::lock_guard<std::mutex> hold(m_lock);
-  m_stageTexts.push_back(text);
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_stageTexts.push_back(text);
+  }
+  if (onStageText) onStageText(text);
 }
 
 void FakeDialog::CloseDialog() {
@@ -123,6 +131,11 @@ void FakeDialog::ExitProgram() {
 }
 
 void FakeDialog::ExitAfterFatalBox() { ExitProgram(); }
+
+void FakeDialog::EnableUpdateButton() {
+  std::lock_guard<std::mutex> hold(m_lock);
+  ++m_enables;
+}
 
 void FakeDialog::ShowBox(const char* text, UINT type) {
   {

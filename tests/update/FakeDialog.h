@@ -34,6 +34,9 @@ class FakeDialog : public UpdateRunHost, public PresenceHost {
   std::function<void()> onBox;
   // Run on the sender's thread as it starts, before its first write.
   std::function<void()> onSenderStart;
+  // Run on the run's thread as it sets the stage line, which a stage does
+  // once its file's header has passed.
+  std::function<void(const std::string& text)> onStageText;
   // Run as the program would end.
   std::function<void()> onExit;
 
@@ -43,6 +46,7 @@ class FakeDialog : public UpdateRunHost, public PresenceHost {
   std::vector<UINT> TimerPeriods() const;
   int CloseCount() const;
   int ExitCount() const;
+  int EnableCount() const;
 
   // UpdateRunHost and its SenderView.
   void DisableUpdateButton() override;
@@ -55,6 +59,7 @@ class FakeDialog : public UpdateRunHost, public PresenceHost {
   void SetStageText(const char* text) override;
   void CloseDialog() override;
   void ExitProgram() override;
+  void EnableUpdateButton() override;
   // Both hosts.
   void ShowBox(const char* text, UINT type) override;
   const char* MessageText(const char* key) override;
@@ -77,6 +82,7 @@ class FakeDialog : public UpdateRunHost, public PresenceHost {
   int m_position = 0;
   int m_closes = 0;
   int m_exits = 0;
+  int m_enables = 0;
   std::string m_lookedUp;
   std::vector<std::function<void()>> m_posted;
   HWND m_window = nullptr;

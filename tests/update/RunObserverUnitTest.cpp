@@ -14,6 +14,7 @@
 #include "harness/session/WireReference.h"
 #include "tests/update/EmulatedSurroundings.h"
 #include "tests/update/FakeDialog.h"
+#include "tests/update/ScopedSenderSetup.h"
 #include "tests/update/StandInRunState.h"
 #include "update/UpdateRun.h"
 
@@ -21,6 +22,8 @@ namespace {
 const Bytes kRequest = wire::Request();
 constexpr size_t kChunkSize = wire::kChunkBytes;
 constexpr size_t kStartCommandSize = wire::kStartCommandBytes;
+// A payload chunk's limit here: a stalled device fails its stage quickly.
+constexpr DWORD kShortGiveUpMs = 500;
 
 // Everything the run tells, in order, one line per call.
 class RecordingObserver : public RunObserver {
@@ -105,6 +108,7 @@ TEST_F(RunObserved, AGoodRunIsAwakeThroughoutAndTheTaskbarFollowsTheBar) {
 TEST_F(RunObserved, AFailedStageShowsTheErrorAndTheRunStillEnds) {
   ASSERT_TRUE(surroundings.AddFile(kUpdateStages[0].fileName, MakeImage(10 * kChunkSize, 3)));
   surroundings.device().StallAfterBytes(kRequest.size() + kStartCommandSize + kChunkSize);
+  ScopedSenderSetup shortLimit({nullptr, kShortGiveUpMs});
   WatchAwake();
   run.Run();
 
@@ -188,6 +192,7 @@ TEST_F(RunLogged, AGoodRunNamesEachStageWithItsOutcomeAndBytes) {
 TEST_F(RunLogged, AFailedStageIsLoggedAsFailed) {
   ASSERT_TRUE(surroundings.AddFile(kUpdateStages[0].fileName, MakeImage(10 * kChunkSize, 8)));
   surroundings.device().StallAfterBytes(kRequest.size() + kStartCommandSize + kChunkSize);
+  ScopedSenderSetup shortLimit({nullptr, kShortGiveUpMs});
   const std::string log = RunWithLogAt(surroundings.Folder() + "\\update.log");
   EXPECT_NE(log.find("stage firmware.qv9, 21504 bytes: failed: the device did not take the image"),
             std::string::npos)

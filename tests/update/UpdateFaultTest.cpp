@@ -1,8 +1,9 @@
-// A device that stops taking data must not leave the run waiting for good,
-// nor see anything written twice, nor be told its image was sent.
+// A device that takes its time over a start command is waited for, and a
+// close meanwhile ends the program at once; a device that stops taking data
+// must not leave the run waiting for good, nor see anything written twice,
+// nor be told its image was sent, and the update can be tried again.
+// These cases keep the program's real limits.
 #include <gtest/gtest.h>
-
-#include <algorithm>
 
 #include "app/resource.h"
 #include "harness/session/LangTexts.h"
@@ -11,36 +12,117 @@
 #include "harness/session/UpdateSession.h"
 #include "harness/session/WireReference.h"
 #include "text/LangKeys.h"
+#include "update/ImageSender.h"
 
-TEST(UpdateFaults, AStalledDeviceFailsTheStageWithoutClaimingItWasSent) {
+namespace {
+const Bytes kRequest = wire::Request();
+// Longer than any limit a transfer was ever given: the device may first
+// erase its memory.
+constexpr DWORD kStartDelayMs = 15000;
+// Longer than any test runs.
+constexpr DWORD kHeldForGoodMs = 600000;
+// The stage's open of the device's pipe: the identification was the first.
+constexpr unsigned kStageOpen = 2;
+// Long enough for the stage's sender to be offering its start command.
+constexpr DWORD kOfferingMs = 500;
+// Far below any transfer limit: a close that waited for one misses it.
+constexpr DWORD kCloseBoundMs = 5000;
+// A stall twice the chunk's limit, so the stage fails before the device
+// reads again.
+constexpr DWORD kStallMs = 2 * kChunkGiveUpMs;
+// GetTickCount64 here and in the program may differ by a tick.
+constexpr DWORD kTickSlackMs = 100;
+
+Bytes Prefix(const Bytes& all, size_t bytes) { return Bytes(all.begin(), all.begin() + bytes); }
+}  // namespace
+
+TEST(UpdateFaults, ADeviceThatTakesItsTimeOverTheStartCommandIsWaitedFor) {
+  DeviceEmulatorConfig config;
+  config.startDelayMs = kStartDelayMs;
+  UpdateSession session(config);
+  const Bytes firmware = MakeImage(20 * wire::kChunkBytes, 33);
+  session.AddStageFile(kFirstStage, firmware);
+  ASSERT_TRUE(session.Start());
+
+  session.ClickUpdate();
+  const Bytes expected = Concat({kRequest, wire::OnTheWire(firmware)});
+  bool boxSeen = false;
+  ASSERT_TRUE(uidriver::WaitUntil(
+      [&] {
+        boxSeen = boxSeen || bool(session.app.FindMessageBox());
+        return session.device.TotalBytes() >= expected.size();
+      },
+      kRunTimeoutMs));
+  EXPECT_TRUE(session.WaitForText(IDC_RESULT_TEXT, SampleText(lang::kImageSent)));
+  EXPECT_FALSE(boxSeen);
+  EXPECT_EQ(session.device.Bytes(), expected);
+}
+
+TEST(UpdateFaults, ClosingWhileTheDeviceHoldsTheStartCommandEndsAtOnceWithNothingOfTheImage) {
+  DeviceEmulatorConfig config;
+  config.startDelayMs = kHeldForGoodMs;
+  UpdateSession session(config);
+  session.AddStageFile(kFirstStage, MakeImage(4 * wire::kChunkBytes, 34));
+  session.AddStageFile(kSecondStage, MakeImage(wire::kChunkBytes, 35));
+  ASSERT_TRUE(session.Start());
+
+  session.ClickUpdate();
+  ASSERT_TRUE(session.device.WaitForOpenCount(DevicePipe::Out, kStageOpen, kRunTimeoutMs));
+  ::Sleep(kOfferingMs);
+  session.dialog.Click(IDCANCEL);
+  // A box would hold the program until answered.
+  EXPECT_EQ(session.app.WaitForExit(kCloseBoundMs), std::optional<DWORD>(0));
+  EXPECT_EQ(session.device.Bytes(), kRequest);
+  EXPECT_EQ(session.device.OpenCount(DevicePipe::Out), kStageOpen);
+}
+
+TEST(UpdateFaults, AStalledDeviceFailsTheStageAndTheUpdateCanBeTriedAgain) {
   // Larger than the pipe's buffer, so writes pend once the device stops reading.
   const Bytes firmware = MakeImage(200 * wire::kChunkBytes, 31);
   const Bytes pictures = MakeImage(wire::kChunkBytes, 32);
-  DeviceEmulatorConfig config;
+  const Bytes everything = Concat({kRequest, wire::OnTheWire(firmware), wire::OnTheWire(pictures)});
   // Stalls in the middle of the payload.
-  config.stallAfterBytes =
-      wire::Request().size() + wire::kStartCommandBytes + 5 * wire::kChunkBytes;
+  const size_t taken = kRequest.size() + wire::kStartCommandBytes + 5 * wire::kChunkBytes;
+  DeviceEmulatorConfig config;
+  config.stallAfterBytes = taken;
   UpdateSession session(config);
   session.AddStageFile(kFirstStage, firmware);
   session.AddStageFile(kSecondStage, pictures);
   ASSERT_TRUE(session.Start());
 
   session.ClickUpdate();
+  ASSERT_TRUE(session.device.WaitForTotalBytes(taken, kRunTimeoutMs));
+  const ULONGLONG stalledAt = ::GetTickCount64();
   uidriver::MessageBoxWindow box = session.app.WaitForMessageBox(kRunTimeoutMs);
   ASSERT_TRUE(box);
+  // The chunk in flight had its whole time.
+  EXPECT_GE(::GetTickCount64() - stalledAt, kChunkGiveUpMs - kTickSlackMs);
   EXPECT_EQ(box.Text(), std::string(kDownloadFailed));
   EXPECT_EQ(box.Icon(), uidriver::BoxIcon::kStop);
   EXPECT_NE(session.Text(IDC_RESULT_TEXT), SampleText(lang::kImageSent));
   box.PressOk();
   EXPECT_TRUE(box.WaitUntilClosed(uidriver::kDefaultTimeoutMs));
+  EXPECT_TRUE(uidriver::WaitUntil(
+      [&] { return session.dialog.IsControlEnabled(IDC_UPDATE_BUTTON) == true; }));
 
-  // What arrived is a prefix of the image, nothing doubled, and the next
-  // stage never started.
+  // The device reads again: what arrived is a prefix of the image, nothing
+  // given up reaches it, and the next stage never started.
+  const ULONGLONG resumeAt = stalledAt + kStallMs;
+  const ULONGLONG now = ::GetTickCount64();
+  if (now < resumeAt) ::Sleep(static_cast<DWORD>(resumeAt - now));
   session.device.Resume();
-  ::Sleep(1000);
-  const Bytes got = session.device.Bytes();
-  const Bytes full = Concat({wire::Request(), wire::OnTheWire(firmware)});
-  ASSERT_LE(got.size(), full.size());
-  EXPECT_TRUE(std::equal(got.begin(), got.end(), full.begin()));
+  ASSERT_TRUE(
+      session.device.WaitForConnectedCount(DevicePipe::Out, 0, uidriver::kDefaultTimeoutMs));
+  EXPECT_EQ(session.device.Bytes(), Prefix(everything, taken));
   EXPECT_TRUE(session.app.IsRunning());
+
+  // Tried again: identified anew, every image from the first, whole.
+  session.ClickUpdate();
+  const Bytes expected = Concat({Prefix(everything, taken), everything});
+  ASSERT_TRUE(session.device.WaitForTotalBytes(expected.size(), kRunTimeoutMs));
+  EXPECT_TRUE(session.WaitForText(IDC_RESULT_TEXT, SampleText(lang::kImageSent)));
+  EXPECT_TRUE(
+      session.WaitForText(IDC_STAGE_TEXT, SampleText(kUpdateStages[kSecondStage].statusKey)));
+  EXPECT_EQ(session.device.Bytes(), expected);
+  EXPECT_FALSE(bool(session.app.FindMessageBox()));
 }

@@ -1,14 +1,19 @@
 // The update run's own rules, with a stand-in dialog and an emulated device
 // in the test's process: one run at a time, a close during a send deferred
-// to the end of the image, the timer given back before a fatal exit, and
+// to the end of the image unless none of it has gone out, a device slow to
+// take a start command waited for, a failed transfer tried again, only the
+// file that was checked sent, the timer given back before a fatal exit, and
 // what the presence watch learns from the run (m_bUpdating).
 #include <gtest/gtest.h>
+
+#include <thread>
 
 #include "device/BoxTexts.h"
 #include "device/PresenceWatch.h"
 #include "harness/session/WireReference.h"
 #include "tests/update/EmulatedSurroundings.h"
 #include "tests/update/FakeDialog.h"
+#include "tests/update/ScopedSenderSetup.h"
 #include "tests/update/StandInRunState.h"
 #include "text/LangKeys.h"
 #include "update/UpdateRun.h"
@@ -20,6 +25,15 @@ constexpr size_t kStartCommandSize = wire::kStartCommandBytes;
 // Each read of the device waits this long, so that a send lasts long
 // enough for a message posted at its start to be dispatched before its end.
 constexpr DWORD kSlowReadMs = 2;
+// A payload chunk's limit for these tests: a stalled device fails its stage
+// quickly.
+constexpr DWORD kShortGiveUpMs = 500;
+// A start command the device holds longer than any test runs.
+constexpr DWORD kHeldForGoodMs = 600000;
+// Bounds on waits for the device; only a fault reaches them.
+constexpr DWORD kDeviceWaitMs = 10000;
+// How long the device is watched for a write that must not come.
+constexpr DWORD kQuietMs = 300;
 
 std::string Keyed(const char* key) { return std::string("[") + key + "]"; }
 
@@ -32,6 +46,34 @@ class RunWithFakeDialog : public testing::Test, protected StandInRunState {
   EmulatedSurroundings surroundings;
   FakeDialog dialog;
   UpdateRun run;
+
+  // Runs `call` on the run's thread once the device has received `bytes`
+  // in all, from a helper thread that ends with the test.
+  void CallOnceReceived(size_t bytes, std::function<void()> call) {
+    m_caller = std::thread([this, bytes, call] {
+      if (surroundings.device().WaitForTotalBytes(bytes, kDeviceWaitMs)) dialog.PostCall(call);
+    });
+  }
+
+  // The run showed one box: its stage's transfer failed.
+  void ExpectTheFailureBoxAlone() const {
+    const std::vector<ShownBox> boxes = dialog.Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, kDownloadFailed);
+    EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_ICONSTOP));
+  }
+
+  // The first `bytes` of `all`.
+  static Bytes Prefix(const Bytes& all, size_t bytes) {
+    return Bytes(all.begin(), all.begin() + bytes);
+  }
+
+  void TearDown() override {
+    if (m_caller.joinable()) m_caller.join();
+  }
+
+ private:
+  std::thread m_caller;
 };
 
 using UpdateRunPhases = RunWithFakeDialog;
@@ -72,12 +114,11 @@ TEST_F(UpdateRunPhases, ACloseWhileAnImageIsSentEndsTheDialogOnceTheImageIsWhole
   surroundings.device().SetReadDelay(kSlowReadMs);
   bool deferred = false;
   int closesAtRequest = -1;
-  dialog.onSenderStart = [&] {
-    dialog.PostCall([&] {
-      deferred = run.DeferClose();
-      closesAtRequest = dialog.CloseCount();
-    });
-  };
+  // The image is on its way: the device has its start command and a chunk.
+  CallOnceReceived(kRequest.size() + kStartCommandSize + kChunkSize, [&] {
+    deferred = run.DeferClose();
+    closesAtRequest = dialog.CloseCount();
+  });
   run.Run();
   EXPECT_TRUE(deferred);
   EXPECT_EQ(closesAtRequest, 0);
@@ -89,20 +130,122 @@ TEST_F(UpdateRunPhases, ACloseWhileAnImageIsSentEndsTheDialogOnceTheImageIsWhole
 }
 
 TEST_F(UpdateRunPhases, ACloseWhileAStageFailsEndsTheDialogAfterTheFailureBox) {
+  ScopedSenderSetup shortLimit({nullptr, kShortGiveUpMs});
   ASSERT_TRUE(surroundings.AddFile(kUpdateStages[0].fileName, MakeImage(10 * kChunkSize, 14)));
   // The device takes the request, the start command and one chunk, then
-  // nothing more: the stage fails once its transfer's time is up.
-  surroundings.device().StallAfterBytes(kRequest.size() + kStartCommandSize + kChunkSize);
-  dialog.onSenderStart = [&] { dialog.PostCall([&] { run.DeferClose(); }); };
+  // nothing more: the stage fails once its chunk's time is up.
+  const size_t taken = kRequest.size() + kStartCommandSize + kChunkSize;
+  surroundings.device().StallAfterBytes(taken);
+  CallOnceReceived(taken, [&] { run.DeferClose(); });
   int closesAtBox = -1;
   dialog.onBox = [&] { closesAtBox = dialog.CloseCount(); };
   run.Run();
-  ASSERT_EQ(dialog.Boxes().size(), 1u);
-  EXPECT_EQ(dialog.Boxes()[0].text, kDownloadFailed);
-  EXPECT_EQ(dialog.Boxes()[0].type, static_cast<UINT>(MB_ICONSTOP));
+  ExpectTheFailureBoxAlone();
   EXPECT_EQ(closesAtBox, 0);
   EXPECT_EQ(dialog.CloseCount(), 1);
+  // The dialog goes: there is no button to take clicks again.
+  EXPECT_EQ(dialog.EnableCount(), 0);
 }
+
+TEST_F(UpdateRunPhases, ACloseWhileTheDeviceHoldsTheStartCommandEndsTheRunWithNothingOfTheImage) {
+  ASSERT_TRUE(surroundings.AddFile(kUpdateStages[0].fileName, MakeImage(4 * kChunkSize, 15)));
+  ASSERT_TRUE(surroundings.AddFile(kUpdateStages[1].fileName, MakeImage(kChunkSize, 16)));
+  surroundings.device().SetStartDelay(kHeldForGoodMs);
+  bool deferred = false;
+  dialog.onSenderStart = [&] { dialog.PostCall([&] { deferred = run.DeferClose(); }); };
+  run.Run();
+  EXPECT_TRUE(deferred);
+  EXPECT_EQ(dialog.CloseCount(), 1);
+  EXPECT_TRUE(dialog.Boxes().empty());
+  EXPECT_EQ(dialog.EnableCount(), 0);
+  EXPECT_FALSE(surroundings.device().WaitForTotalBytes(kRequest.size() + 1, kQuietMs));
+  EXPECT_EQ(surroundings.device().Bytes(), kRequest);
+  EXPECT_EQ(dialog.StageTexts().back(), Keyed(kUpdateStages[0].statusKey));
+}
+
+TEST_F(UpdateRunPhases, ADeviceSlowToTakeTheStartCommandIsWaitedForBeyondTheChunkLimit) {
+  ScopedSenderSetup shortLimit({nullptr, kShortGiveUpMs});
+  const Bytes firmware = MakeImage(3 * kChunkSize, 17);
+  ASSERT_TRUE(surroundings.AddFile(kUpdateStages[0].fileName, firmware));
+  // Held over the start command's first wait, its re-issue and many chunk
+  // limits.
+  surroundings.device().SetStartDelay(8 * kShortGiveUpMs);
+  run.Run();
+  EXPECT_TRUE(dialog.Boxes().empty());
+  EXPECT_EQ(surroundings.device().Bytes(), Concat({kRequest, wire::OnTheWire(firmware)}));
+}
+
+TEST_F(UpdateRunPhases, AFailedTransferLetsTheWholeUpdateBeTriedAgain) {
+  ScopedSenderSetup shortLimit({nullptr, kShortGiveUpMs});
+  const Bytes firmware = MakeImage(10 * kChunkSize, 18);
+  const Bytes pictures = MakeImage(kChunkSize, 19);
+  ASSERT_TRUE(surroundings.AddFile(kUpdateStages[0].fileName, firmware));
+  ASSERT_TRUE(surroundings.AddFile(kUpdateStages[1].fileName, pictures));
+  const Bytes everything = Concat({kRequest, wire::OnTheWire(firmware), wire::OnTheWire(pictures)});
+  const size_t taken = kRequest.size() + kStartCommandSize + 2 * kChunkSize;
+  surroundings.device().StallAfterBytes(taken);
+  int enablesAtBox = -1;
+  dialog.onBox = [&] { enablesAtBox = dialog.EnableCount(); };
+  run.Run();
+  ExpectTheFailureBoxAlone();
+  // Enabled once the box is answered, and the program goes on.
+  EXPECT_EQ(enablesAtBox, 0);
+  EXPECT_EQ(dialog.EnableCount(), 1);
+  EXPECT_EQ(dialog.CloseCount(), 0);
+  EXPECT_EQ(dialog.ExitCount(), 0);
+
+  // The device reads again; its open of the failed stage ends, as the host
+  // has closed it, and nothing given up reaches it.
+  surroundings.device().Resume();
+  ASSERT_TRUE(surroundings.device().WaitForConnectedCount(DevicePipe::Out, 0, kDeviceWaitMs));
+  EXPECT_EQ(surroundings.device().Bytes(), Prefix(everything, taken));
+
+  // The next click identifies the device anew and sends every image whole.
+  run.Run();
+  EXPECT_EQ(dialog.Boxes().size(), 1u);
+  EXPECT_EQ(surroundings.device().Bytes(), Concat({Prefix(everything, taken), everything}));
+  EXPECT_EQ(dialog.EnableCount(), 1);
+}
+
+// A file replaced between its header check and its load: whatever is loaded
+// must be the file that was checked, or nothing of it goes out.
+struct ReplacedCase {
+  const char* name;
+  Bytes replacement;
+};
+
+const Bytes kCheckedFirmware = MakeImage(3 * kChunkSize, 20);
+
+class FileReplacedAfterItsCheck : public RunWithFakeDialog,
+                                  public testing::WithParamInterface<ReplacedCase> {};
+
+TEST_P(FileReplacedAfterItsCheck, IsNotSentAndTheRunSaysItCannotBeRead) {
+  ASSERT_TRUE(surroundings.AddFile(kUpdateStages[0].fileName, kCheckedFirmware));
+  ASSERT_TRUE(surroundings.AddFile(kUpdateStages[1].fileName, MakeImage(kChunkSize, 21)));
+  bool replaced = false;
+  dialog.onStageText = [&](const std::string& text) {
+    if (text != Keyed(kUpdateStages[0].statusKey)) return;
+    replaced = surroundings.AddFile(kUpdateStages[0].fileName, GetParam().replacement);
+  };
+  run.Run();
+  ASSERT_TRUE(replaced);
+  ASSERT_EQ(dialog.Boxes().size(), 1u);
+  EXPECT_EQ(dialog.Boxes()[0].text, Keyed(lang::kUnreadableFile));
+  // No sender started, and the device got nothing after the request.
+  EXPECT_TRUE(dialog.TimerPeriods().empty());
+  EXPECT_FALSE(surroundings.device().WaitForTotalBytes(kRequest.size() + 1, kQuietMs));
+  EXPECT_EQ(surroundings.device().Bytes(), kRequest);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replacements, FileReplacedAfterItsCheck,
+    testing::Values(ReplacedCase{"ShorterThanAHeader", Truncated(kCheckedFirmware, 1000)},
+                    ReplacedCase{"ShorterThanAHeaderAndFourBytes",
+                                 Truncated(kCheckedFirmware, 1027)},
+                    ReplacedCase{"Unmarked", Marked(kCheckedFirmware, 'X')},
+                    ReplacedCase{"SendFlagOff", MakeImage(3 * kChunkSize, 20, 0)},
+                    ReplacedCase{"AnotherStartCommand", MakeImage(3 * kChunkSize, 22)}),
+    [](const testing::TestParamInfo<ReplacedCase>& info) { return std::string(info.param.name); });
 
 TEST_F(UpdateRunPhases, ACloseOutsideASendIsNotDeferred) {
   EXPECT_FALSE(run.DeferClose());
