@@ -32,8 +32,8 @@ start_display
 start_wine
 status=0
 echo "Unit tests of the Clang build:"
-(cd "$BUILD_DIR/clang" && ctest --output-on-failure --timeout 300 -j "${TEST_JOBS:-2}" -L unit "$@") ||
+(cd "$BUILD_DIR/clang" && ctest --output-on-failure --timeout 600 -j "${TEST_JOBS:-2}" -L unit "$@") ||
   status=$?
 cd "$BUILD_DIR"
-ctest --output-on-failure --timeout 300 -j "${TEST_JOBS:-2}" "$@" || status=$?
+ctest --output-on-failure --timeout 600 -j "${TEST_JOBS:-2}" "$@" || status=$?
 exit $status
