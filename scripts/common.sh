@@ -76,6 +76,13 @@ start_wine() {
   [ "${HEADLESS:-0}" = 1 ] && managed=N
   "$WINE64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d "$managed" /f \
     >/dev/null 2>&1 </dev/null || true
+  # Wine closes its desktop process seconds after the last program that used
+  # it, and the next window starts it anew with that program's output, which
+  # ctest then waits on for minutes. A keeper with no output holds it up.
+  local keeper="$BUILD_DIR/bin/DesktopKeeper.exe"
+  if [ -f "$keeper" ]; then
+    "$WINE64" "$keeper" </dev/null >/dev/null 2>&1 &
+  fi
 }
 
 stop_all() {
