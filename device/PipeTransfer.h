@@ -42,9 +42,6 @@ class PipeTransfer {
   // written by the system, so the caller must not free it.
   bool Usable() const { return m_record.valid(); }
 
-  // Bytes the last completed transfer moved.
-  DWORD BytesTransferred() const { return m_nBytes; }
-
   // The longest one poll waits; a budget of N polls lasts at most N of them.
   static constexpr DWORD kPollMilliseconds = 1;
 
@@ -60,5 +57,7 @@ class PipeTransfer {
   UniqueHeapBlock m_record;
   // Set by the system when the record's transfer ends; waited on by polls.
   UniqueHandle m_completed;
+  // Filled by the issue and every poll; a completed transfer counts as
+  // whole, so it is never read.
   DWORD m_nBytes = 0;
 };

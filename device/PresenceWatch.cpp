@@ -11,8 +11,6 @@
 #include "text/LangKeys.h"
 
 namespace {
-// The driver installer, in the current folder.
-
 enum class Probe { kNoLibrary, kFound, kMissing };
 
 // The probe only tests that the device can be opened: it loads the library,
