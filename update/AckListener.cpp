@@ -2,7 +2,7 @@
 
 #include "device/DeviceLibrary.h"
 #include "device/PipeTransfer.h"
-#include "update/ListenerCalls.h"
+#include "update/DeadlineCalls.h"
 #include "update/SharedState.h"
 
 namespace {
@@ -27,7 +27,11 @@ UINT __cdecl AckListenerThread(LPVOID) {
   if (library.Load(DeviceLibrary::kOpenFile)) pipe.reset(library.OpenFile(kPipeIn));
   const HANDLE reply = pipe ? pipe.get() : INVALID_HANDLE_VALUE;
 
-  ListenerCalls calls(g_bStopListening);
+  // Told to stop, no read is issued, a pending one is cancelled at its next
+  // poll and no poll waits: the listener ends within moments and still closes
+  // its pipe and frees the library itself.
+  DeadlineCalls calls(PipeCalls::Real());
+  calls.StartDeadline(DeadlineCalls::kNoDeadline, &g_bStopListening);
   PipeTransfer transfer(calls);
   for (DWORD pass = 0; pass < kListeningPasses && !g_bStopListening; ++pass) {
     if (transfer.BoundedTransfer(reply, TransferDirection::kRead, g_ackReply, kAckReplySize,

@@ -20,7 +20,7 @@ DWORD DeadlineCalls::Issue(HANDLE pipe, TransferDirection direction, void* buffe
 }
 
 BOOL DeadlineCalls::Poll(HANDLE pipe, OVERLAPPED* record, DWORD* bytes) {
-  // CancelIo reaches only this thread's transfers: the sender's own write.
+  // CancelIo reaches only this thread's transfers: the worker's own one.
   // A write that completed before the cancel still reports completion.
   if (Over()) m_beneath.Cancel(pipe);
   return m_beneath.Poll(pipe, record, bytes);

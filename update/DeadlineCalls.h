@@ -1,10 +1,11 @@
 #pragma once
-// The pipe calls of the image sender, bounded: once the transfer's deadline
-// has passed or its stop flag is set, no transfer is issued, a pending write
-// is cancelled at its next poll and no poll waits. A transfer the device does
-// not take thus ends at its deadline, however long the polls of a bounded
-// wait last here (a one-millisecond wait can take fifteen), and a stopped one
-// within a poll. Every call that goes ahead is made by the calls beneath.
+// The pipe calls of the image sender and the identification listener,
+// bounded: once the transfer's deadline has passed or its stop flag is set,
+// no transfer is issued, a pending one is cancelled at its next poll and no
+// poll waits. A transfer the device does not take thus ends at its deadline,
+// however long the polls of a bounded wait last here (a one-millisecond wait
+// can take fifteen), and a stopped one within a poll. Every call that goes
+// ahead is made by the calls beneath.
 #include "device/PipeCalls.h"
 
 class DeadlineCalls : public PipeCalls {
