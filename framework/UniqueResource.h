@@ -69,7 +69,6 @@ struct GdiObjectTraits {
 };
 using UniqueBrush = UniqueResource<GdiObjectTraits<HBRUSH>>;
 using UniqueBitmap = UniqueResource<GdiObjectTraits<HBITMAP>>;
-using UniqueGdiObject = UniqueResource<GdiObjectTraits<HGDIOBJ>>;
 
 // Memory DCs made with CreateCompatibleDC.
 struct MemoryDcTraits {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "framework/SelectedObject.h"
 #include "framework/UniqueResource.h"
 #include "harness/uidriver/PngWriter.h"
 
@@ -48,15 +49,14 @@ PixelImage CaptureScreenRect(const RECT& rect) {
   UniqueMemoryDc memory(::CreateCompatibleDC(screen.get()));
   BITMAPINFO info = TopDownBitmapInfo(width, height);
   void* bits = nullptr;
-  UniqueGdiObject bitmap(
-      ::CreateDIBSection(screen.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  UniqueBitmap bitmap(::CreateDIBSection(screen.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
   if (!memory || !bitmap || !bits) return PixelImage();
 
-  HGDIOBJ previous = ::SelectObject(memory.get(), bitmap.get());
+  SelectedObject selected(memory.get(), bitmap.get());
   BOOL copied = ::BitBlt(memory.get(), 0, 0, width, height, screen.get(), rect.left, rect.top,
                          SRCCOPY | CAPTUREBLT);
   ::GdiFlush();
-  ::SelectObject(memory.get(), previous);
+  selected.Restore();
   if (!copied) return PixelImage();
 
   // A 32-bit DIB holds each pixel as blue, green, red, unused: 0x00RRGGBB.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "framework/SelectedObject.h"
 #include "framework/UniqueResource.h"
 #include "harness/uidriver/BoxIcon.h"
 
@@ -27,14 +28,14 @@ PixelImage DrawSystemIcon(LPCSTR which) {
   info.bmiHeader.biBitCount = 32;
   void* bits = nullptr;
   UniqueMemoryDc dc(::CreateCompatibleDC(nullptr));
-  UniqueGdiObject bitmap(::CreateDIBSection(dc.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  UniqueBitmap bitmap(::CreateDIBSection(dc.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
   if (!icon || !dc || !bitmap) return PixelImage();
-  HGDIOBJ previous = ::SelectObject(dc.get(), bitmap.get());
+  SelectedObject selected(dc.get(), bitmap.get());
   auto* pixels = static_cast<std::uint32_t*>(bits);
   for (int i = 0; i < kIconSize * kIconSize; ++i) pixels[i] = kDialogGrey;
   ::DrawIconEx(dc.get(), 0, 0, icon, kIconSize, kIconSize, 0, nullptr, DI_NORMAL);
   ::GdiFlush();
-  ::SelectObject(dc.get(), previous);
+  selected.Restore();
   PixelImage image(kIconSize, kIconSize);
   for (int y = 0; y < kIconSize; ++y) {
     std::memcpy(image.Row(y), pixels + y * kIconSize, kIconSize * sizeof(std::uint32_t));

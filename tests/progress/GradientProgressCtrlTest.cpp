@@ -15,6 +15,7 @@
 #include "app/ProgressLook.h"
 #include "app/resource.h"
 #include "framework/Dc.h"
+#include "framework/SelectedObject.h"
 #include "framework/UniqueResource.h"
 #include "framework/Wnd.h"
 #include "framework/WorkerThread.h"
@@ -63,23 +64,20 @@ class Canvas {
     void* bits = nullptr;
     m_memory.reset(::CreateCompatibleDC(nullptr));
     m_bitmap.reset(::CreateDIBSection(m_memory.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    m_oldBitmap = ::SelectObject(m_memory.get(), m_bitmap.get());
+    m_selected.Select(m_memory.get(), m_bitmap.get());
     m_dc.m_hDC = m_dc.m_hAttribDC = m_memory.get();
     Fill(kUnpainted);
   }
-  ~Canvas() {
-    m_dc.m_hDC = m_dc.m_hAttribDC = nullptr;
-    ::SelectObject(m_memory.get(), m_oldBitmap);
-  }
+  ~Canvas() { m_dc.m_hDC = m_dc.m_hAttribDC = nullptr; }
 
   CDC& dc() { return m_dc; }
   HDC hdc() const { return m_memory.get(); }
   RECT rect() const { return {0, 0, m_width, m_height}; }
 
   void Fill(COLORREF colour) {
-    UniqueGdiObject brush(::CreateSolidBrush(colour));
+    UniqueBrush brush(::CreateSolidBrush(colour));
     RECT all = rect();
-    ::FillRect(hdc(), &all, static_cast<HBRUSH>(brush.get()));
+    ::FillRect(hdc(), &all, brush.get());
   }
   Rgb Pixel(int x, int y) const { return ToRgb(::GetPixel(hdc(), x, y)); }
   Pixels PixelsOf(COLORREF colour) const {
@@ -92,9 +90,10 @@ class Canvas {
 
  private:
   int m_width, m_height;
+  // In this order, so that the bitmap leaves the DC before either goes.
   UniqueMemoryDc m_memory;
-  UniqueGdiObject m_bitmap;
-  HGDIOBJ m_oldBitmap = nullptr;
+  UniqueBitmap m_bitmap;
+  SelectedObject m_selected;
   CDC m_dc;
 };
 
