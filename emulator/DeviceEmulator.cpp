@@ -53,8 +53,14 @@ void DeviceEmulator::SetReadDelay(DWORD readDelayMs) { m_state.SetReadDelay(read
 void DeviceEmulator::SetStartDelay(DWORD startDelayMs) { m_state.SetStartDelay(startDelayMs); }
 void DeviceEmulator::UnplugAfterBytes(unsigned long long bytes) { m_state.UnplugAfterBytes(bytes); }
 void DeviceEmulator::StallAfterBytes(unsigned long long bytes) { m_state.StallAfterBytes(bytes); }
+void DeviceEmulator::HoldAfterBytes(unsigned long long bytes, DWORD holdMs) {
+  m_state.HoldAfterBytes(bytes, holdMs);
+}
 void DeviceEmulator::SetReply(const std::vector<unsigned char>& reply) { m_state.SetReply(reply); }
+void DeviceEmulator::SetEmptyReply() { m_state.SetEmptyReply(); }
+void DeviceEmulator::SetReplyDelay(DWORD replyDelayMs) { m_state.SetReplyDelay(replyDelayMs); }
 void DeviceEmulator::RefuseOpen(DevicePipe pipe, unsigned nth) { m_state.RefuseOpen(pipe, nth); }
+void DeviceEmulator::BreakOpen(DevicePipe pipe, unsigned nth) { m_state.BreakOpen(pipe, nth); }
 
 bool DeviceEmulator::WaitForTotalBytes(unsigned long long total, DWORD timeoutMs) const {
   return m_capture.WaitForTotalBytes(total, timeoutMs);

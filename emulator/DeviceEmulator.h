@@ -58,11 +58,22 @@ class DeviceEmulator {
   // Fault after this many more bytes arrive on PIPE00; 0 disarms.
   void UnplugAfterBytes(unsigned long long bytes);
   void StallAfterBytes(unsigned long long bytes);
+  // Hold mid-write for `holdMs` once this many more bytes arrive on PIPE00
+  // (DeviceEmulatorConfig::holdAfterBytes); 0 bytes disarms.
+  void HoldAfterBytes(unsigned long long bytes, DWORD holdMs);
   // The reply to the next "!"; empty: no reply.
   void SetReply(const std::vector<unsigned char>& reply);
+  // Answer each "!" with a message of no bytes, until SetReply.
+  void SetEmptyReply();
+  // Offer each reply this long after its "!" arrived.
+  void SetReplyDelay(DWORD replyDelayMs);
   // Refuse the `nth` open of PIPE00 or PIPE01 from now on (1: the next):
   // open_file returns -1 for it. 0 disarms.
   void RefuseOpen(DevicePipe pipe, unsigned nth);
+  // Take the `nth` open of PIPE00 or PIPE01 from now on and close the
+  // device's end right after, while staying attached: its transfers fail at
+  // once. 0 disarms.
+  void BreakOpen(DevicePipe pipe, unsigned nth);
 
   // What the host wrote to PIPE00, "!" included, one entry per write.
   const DeviceCapture& Capture() const { return m_capture; }

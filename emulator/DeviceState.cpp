@@ -20,10 +20,16 @@ DeviceState::DeviceState(const DeviceEmulatorConfig& config)
       m_pipeBufferBytes(config.pipeBufferBytes),
       m_smallPipeBufferBytes(config.smallPipeBufferBytes),
       m_reply(config.reply),
+      m_emptyReply(config.emptyReply),
+      m_replyDelayMs(config.replyDelayMs),
       m_unplugAt(config.unplugAfterBytes),
-      m_stallAt(config.stallAfterBytes) {
+      m_stallAt(config.stallAfterBytes),
+      m_holdAt(config.holdAfterBytes),
+      m_holdMs(config.holdMs) {
   m_refuseAt[static_cast<int>(DevicePipe::Out)] = config.refusePipe00Open;
   m_refuseAt[static_cast<int>(DevicePipe::In)] = config.refusePipe01Open;
+  m_breakAt[static_cast<int>(DevicePipe::Out)] = config.breakPipe00Open;
+  m_breakAt[static_cast<int>(DevicePipe::In)] = config.breakPipe01Open;
 }
 
 DeviceState::Snapshot DeviceState::Read() const {
@@ -33,7 +39,8 @@ DeviceState::Snapshot DeviceState::Read() const {
 
 DWORD DeviceState::OutBufferBytes() const {
   std::lock_guard<std::mutex> lock(m_mutex);
-  bool small = m_now.stalled || m_now.readDelayMs > 0 || m_now.startDelayMs > 0 || m_stallAt != 0;
+  bool small = m_now.stalled || m_now.readDelayMs > 0 || m_now.startDelayMs > 0 || m_stallAt != 0 ||
+               m_holdAt != 0;
   return small ? m_smallPipeBufferBytes : m_pipeBufferBytes;
 }
 
@@ -126,6 +133,25 @@ void DeviceState::StallAfterBytes(unsigned long long bytes) {
   m_stallAt = Threshold(m_bytesReceived, bytes);
 }
 
+void DeviceState::HoldAfterBytes(unsigned long long bytes, DWORD holdMs) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_holdAt = Threshold(m_bytesReceived, bytes);
+  m_holdMs = holdMs;
+}
+
+unsigned long long DeviceState::BytesBeforeHold(unsigned long long inWrite) const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  const unsigned long long arrived = m_bytesReceived + inWrite;
+  return m_holdAt == 0 || arrived >= m_holdAt ? 0 : m_holdAt - arrived;
+}
+
+DWORD DeviceState::TakeHold(unsigned long long inWrite) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (m_holdAt == 0 || m_bytesReceived + inWrite < m_holdAt) return 0;
+  m_holdAt = 0;
+  return m_holdMs;
+}
+
 bool DeviceState::OnWriteReceived(const unsigned char* data, size_t size, const WorkerSlot& self) {
   bool request = IsIdentificationRequest(data, size);
   bool unplug = false;
@@ -152,23 +178,42 @@ bool DeviceState::IsIdentificationRequest(const unsigned char* data, size_t size
 
 void DeviceState::QueueReply() {
   std::lock_guard<std::mutex> lock(m_mutex);
-  if (m_reply.empty()) return;
-  m_pendingReply = m_reply;
+  if (m_reply.empty() && !m_emptyReply) return;
+  m_pendingReply = m_emptyReply ? std::vector<unsigned char>() : m_reply;
   m_pendingReplyId = ++m_lastReplyId;
+  m_pendingReplyDueMs = ::GetTickCount64() + m_replyDelayMs;
   WakeAll();
 }
 
 void DeviceState::SetReply(const std::vector<unsigned char>& reply) {
   std::lock_guard<std::mutex> lock(m_mutex);
   m_reply = reply;
+  m_emptyReply = false;
+}
+
+void DeviceState::SetEmptyReply() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_emptyReply = true;
+}
+
+void DeviceState::SetReplyDelay(DWORD replyDelayMs) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_replyDelayMs = replyDelayMs;
 }
 
 bool DeviceState::PendingReply(std::vector<unsigned char>& reply, unsigned long long& id) const {
   std::lock_guard<std::mutex> lock(m_mutex);
-  if (m_pendingReplyId == 0) return false;
+  if (m_pendingReplyId == 0 || ::GetTickCount64() < m_pendingReplyDueMs) return false;
   reply = m_pendingReply;
   id = m_pendingReplyId;
   return true;
+}
+
+DWORD DeviceState::ReplyDueInMs() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  const ULONGLONG now = ::GetTickCount64();
+  if (m_pendingReplyId == 0 || now >= m_pendingReplyDueMs) return 0;
+  return static_cast<DWORD>(m_pendingReplyDueMs - now);
 }
 
 unsigned long long DeviceState::PendingReplyId() const {
@@ -212,19 +257,31 @@ void DeviceState::RefuseOpen(DevicePipe pipe, unsigned nth) {
   m_refuseAt[index] = Threshold(m_openAttempts[index], nth);
 }
 
-bool DeviceState::AdmitOpen(DevicePipe pipe) {
+void DeviceState::BreakOpen(DevicePipe pipe, unsigned nth) {
+  std::lock_guard<std::mutex> lock(m_mutex);
   const int index = static_cast<int>(pipe);
+  m_breakAt[index] = Threshold(m_openAttempts[index], nth);
+}
+
+DeviceState::Admission DeviceState::AdmitOpen(DevicePipe pipe) {
+  const int index = static_cast<int>(pipe);
+  Admission admission = Admission::kAdmitted;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (++m_openAttempts[index] == m_refuseAt[index]) {
+    ++m_openAttempts[index];
+    if (m_openAttempts[index] == m_refuseAt[index]) {
       m_refuseAt[index] = 0;
-      return false;
+      return Admission::kRefused;
+    }
+    if (m_openAttempts[index] == m_breakAt[index]) {
+      m_breakAt[index] = 0;
+      admission = Admission::kAdmittedToBreak;
     }
     ++m_opens[index];
     ++m_connected[index];
   }
   m_changed.notify_all();
-  return true;
+  return admission;
 }
 
 void DeviceState::CountClose(DevicePipe pipe) {

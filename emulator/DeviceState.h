@@ -49,6 +49,15 @@ class DeviceState {
   // Thresholds counted from now on, in bytes arriving on PIPE00; 0 disarms.
   void UnplugAfterBytes(unsigned long long bytes);
   void StallAfterBytes(unsigned long long bytes);
+  // The hold mid-write (DeviceEmulatorConfig::holdAfterBytes), counted from
+  // now on; 0 bytes disarms.
+  void HoldAfterBytes(unsigned long long bytes, DWORD holdMs);
+  // For the PIPE00 thread, with `inWrite` bytes of the current write read
+  // so far: how many more bytes it may read before the hold (0: no hold
+  // armed), and, once they are read, how long to hold (0: no hold due). A
+  // hold is handed out once.
+  unsigned long long BytesBeforeHold(unsigned long long inWrite) const;
+  DWORD TakeHold(unsigned long long inWrite);
 
   // One whole host write to PIPE00 has arrived: answers "!" and fires the
   // thresholds. `self` is the PIPE00 thread that read it, which must close
@@ -59,9 +68,15 @@ class DeviceState {
   static bool IsIdentificationRequest(const unsigned char* data, size_t size);
 
   void SetReply(const std::vector<unsigned char>& reply);
-  // The reply waiting to be read and its id; false when none waits.
+  // Each "!" is answered with a message of no bytes, until SetReply.
+  void SetEmptyReply();
+  void SetReplyDelay(DWORD replyDelayMs);
+  // The reply waiting to be read and its id; false when none waits or it is
+  // not due yet.
   bool PendingReply(std::vector<unsigned char>& reply, unsigned long long& id) const;
   unsigned long long PendingReplyId() const;
+  // How long until the waiting reply is due; 0 when it is, or none waits.
+  DWORD ReplyDueInMs() const;
   // The host has read reply `id`: it leaves the endpoint.
   void ReplyTaken(unsigned long long id);
 
@@ -75,9 +90,13 @@ class DeviceState {
   // The device refuses the `nth` open of `pipe` from now on (1: the next);
   // 0 disarms.
   void RefuseOpen(DevicePipe pipe, unsigned nth);
-  // A host has connected to `pipe`: false when the device refuses this open,
-  // else it is counted as open until CountClose.
-  bool AdmitOpen(DevicePipe pipe);
+  // The device takes the `nth` open of `pipe` from now on and breaks it
+  // right after (DeviceEmulatorConfig::breakPipe00Open); 0 disarms.
+  void BreakOpen(DevicePipe pipe, unsigned nth);
+  enum class Admission { kRefused, kAdmitted, kAdmittedToBreak };
+  // A host has connected to `pipe`: refused, or counted as open until
+  // CountClose.
+  Admission AdmitOpen(DevicePipe pipe);
   void CountClose(DevicePipe pipe);
   unsigned OpenCount(DevicePipe pipe) const;
   unsigned ConnectedCount(DevicePipe pipe) const;
@@ -111,14 +130,19 @@ class DeviceState {
   const DWORD m_smallPipeBufferBytes;
 
   std::vector<unsigned char> m_reply;
+  bool m_emptyReply;
+  DWORD m_replyDelayMs;
   std::vector<unsigned char> m_pendingReply;
   unsigned long long m_pendingReplyId = 0;  // 0: none waiting
+  ULONGLONG m_pendingReplyDueMs = 0;
   unsigned long long m_lastReplyId = 0;
   unsigned m_repliesTaken = 0;
 
   unsigned long long m_bytesReceived = 0;
   unsigned long long m_unplugAt = 0;  // 0: disarmed
   unsigned long long m_stallAt = 0;
+  unsigned long long m_holdAt = 0;
+  DWORD m_holdMs;
 
   unsigned long long m_lastOutTurn = 0;
   std::set<unsigned long long> m_liveOutTurns;
@@ -129,4 +153,5 @@ class DeviceState {
   // them to refuse (0: none).
   unsigned long long m_openAttempts[kDevicePipeCount] = {};
   unsigned long long m_refuseAt[kDevicePipeCount] = {};
+  unsigned long long m_breakAt[kDevicePipeCount] = {};
 };

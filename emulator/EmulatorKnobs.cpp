@@ -13,7 +13,8 @@ namespace {
 constexpr int kDecimalBase = 10;
 constexpr int kBitsPerHexDigit = 4;
 constexpr char kNoReply[] = "none";
-constexpr char kPipeOpenSeparator = ':';
+// Between the two numbers of PipeOpen and Hold.
+constexpr char kValueSeparator = ':';
 
 DWORD AsDword(const KnobValue& value) { return static_cast<DWORD>(value.number); }
 }  // namespace
@@ -30,6 +31,13 @@ const EmulatorKnob kEmulatorKnobs[] = {
     {"no-reply", nullptr, KnobArgument::None, nullptr, "never answer \"!\" (as reply none)",
      [](EmulatorOptions& o, const KnobValue&) { o.config.reply.clear(); },
      [](RunningEmulator& e, const KnobValue&) { e.device.SetReply({}); }},
+    {"empty-reply", nullptr, KnobArgument::None, nullptr,
+     "answer \"!\" with a message of no bytes\n(until the next reply)",
+     [](EmulatorOptions& o, const KnobValue&) { o.config.emptyReply = true; },
+     [](RunningEmulator& e, const KnobValue&) { e.device.SetEmptyReply(); }},
+    {"reply-delay", nullptr, KnobArgument::Dword, "MS", "answer \"!\" MS ms after it arrived",
+     [](EmulatorOptions& o, const KnobValue& v) { o.config.replyDelayMs = AsDword(v); },
+     [](RunningEmulator& e, const KnobValue& v) { e.device.SetReplyDelay(AsDword(v)); }},
     {"unplug", "absent", KnobArgument::None, nullptr,
      "absent: open_dev and open_file fail, open\nhandles break",
      [](EmulatorOptions& o, const KnobValue&) { o.config.present = false; },
@@ -56,6 +64,18 @@ const EmulatorKnob kEmulatorKnobs[] = {
      "stall once N more bytes have arrived on\nPIPE00 (0: never)",
      [](EmulatorOptions& o, const KnobValue& v) { o.config.stallAfterBytes = v.number; },
      [](RunningEmulator& e, const KnobValue& v) { e.device.StallAfterBytes(v.number); }},
+    {"hold-after", nullptr, KnobArgument::Hold, "N:MS",
+     "once N more bytes have arrived on PIPE00,\n"
+     "counted within a write, hold MS ms, then\n"
+     "read on: the write stays pending, part of\n"
+     "it taken (0:0: never)",
+     [](EmulatorOptions& o, const KnobValue& v) {
+       o.config.holdAfterBytes = v.number;
+       o.config.holdMs = static_cast<DWORD>(v.milliseconds);
+     },
+     [](RunningEmulator& e, const KnobValue& v) {
+       e.device.HoldAfterBytes(v.number, static_cast<DWORD>(v.milliseconds));
+     }},
     {"read-delay", nullptr, KnobArgument::Dword, "MS", "wait MS ms before each read of PIPE00",
      [](EmulatorOptions& o, const KnobValue& v) { o.config.readDelayMs = AsDword(v); },
      [](RunningEmulator& e, const KnobValue& v) { e.device.SetReadDelay(AsDword(v)); }},
@@ -75,6 +95,17 @@ const EmulatorKnob kEmulatorKnobs[] = {
      },
      [](RunningEmulator& e, const KnobValue& v) {
        e.device.RefuseOpen(v.pipe, static_cast<unsigned>(v.number));
+     }},
+    {"break-open", nullptr, KnobArgument::PipeOpen, "PIPE00:N",
+     "take the Nth open of PIPE00 or PIPE01 from\n"
+     "now (1: the next, 0: none) and close its\n"
+     "end at once, staying attached: its\n"
+     "transfers fail",
+     [](EmulatorOptions& o, const KnobValue& v) {
+       o.config.BrokenOpen(v.pipe) = static_cast<unsigned>(v.number);
+     },
+     [](RunningEmulator& e, const KnobValue& v) {
+       e.device.BreakOpen(v.pipe, static_cast<unsigned>(v.number));
      }},
     {"buffer", nullptr, KnobArgument::Dword, "N",
      "PIPE00 buffer in bytes (default 1: each\n"
@@ -127,8 +158,15 @@ bool ParseNumber(const std::string& text, unsigned long long limit, unsigned lon
   return *end == '\0' && value <= limit;
 }
 
+bool ParseHold(const std::string& text, KnobValue& value) {
+  size_t separator = text.find(kValueSeparator);
+  return separator != std::string::npos &&
+         ParseNumber(text.substr(0, separator), ULLONG_MAX, value.number) &&
+         ParseNumber(text.substr(separator + 1), MAXDWORD, value.milliseconds);
+}
+
 bool ParsePipeOpen(const std::string& text, KnobValue& value) {
-  size_t separator = text.find(kPipeOpenSeparator);
+  size_t separator = text.find(kValueSeparator);
   if (separator == std::string::npos) return false;
   std::string pipeName = text.substr(0, separator);
   return DevicePipeFromName(pipeName.c_str(), value.pipe) &&
@@ -164,6 +202,8 @@ bool ParseKnobArgument(KnobArgument argument, const std::string& text, KnobValue
       return ParseHexBytes(text, value.bytes) && !value.bytes.empty();
     case KnobArgument::PipeOpen:
       return ParsePipeOpen(text, value);
+    case KnobArgument::Hold:
+      return ParseHold(text, value);
     case KnobArgument::Text:
       value.text = text;
       return !text.empty();

@@ -19,14 +19,16 @@ enum class KnobArgument {
   Dword,     // decimal, 32 bits
   Reply,     // hex bytes such as 54514C, or "none" for no reply
   PipeOpen,  // PIPE00:N or PIPE01:N, N decimal, 32 bits
+  Hold,      // N:MS, N decimal, 64 bits, MS decimal, 32 bits
   Text,      // anything but empty
 };
 
 struct KnobValue {
-  unsigned long long number = 0;      // Count, Dword, PipeOpen
-  std::vector<unsigned char> bytes;   // Reply
-  DevicePipe pipe = DevicePipe::Out;  // PipeOpen
-  std::string text;                   // Text
+  unsigned long long number = 0;        // Count, Dword, PipeOpen, Hold (N)
+  unsigned long long milliseconds = 0;  // Hold (MS)
+  std::vector<unsigned char> bytes;     // Reply
+  DevicePipe pipe = DevicePipe::Out;    // PipeOpen
+  std::string text;                     // Text
 };
 
 // What a command acts on.

@@ -86,13 +86,15 @@ void PipeAcceptor::Accept() {
 
 void PipeAcceptor::StartSession(UniqueHandle connected) {
   ReapFinishedSessions();
-  if (!m_state.AdmitOpen(m_pipe)) {
+  const DeviceState::Admission admission = m_state.AdmitOpen(m_pipe);
+  if (admission == DeviceState::Admission::kRefused) {
     // Closed before the session could acknowledge it: open_file fails.
     ::DisconnectNamedPipe(connected.get());
     return;
   }
   m_sessions.push_back(
-      std::make_unique<PipeSession>(m_pipe, std::move(connected), m_state, m_capture));
+      std::make_unique<PipeSession>(m_pipe, std::move(connected), m_state, m_capture,
+                                    admission == DeviceState::Admission::kAdmittedToBreak));
 }
 
 void PipeAcceptor::ReapFinishedSessions() {

@@ -11,11 +11,18 @@ constexpr DWORD kWaitCount = 3;
 constexpr DWORD kHoldLookMs = 10;
 // Two bytes tell a lone "!" from a longer first write.
 constexpr DWORD kPeekBytes = 2;
+// How long a pipe the device is to break waits for the host to read its
+// acceptance; open_file reads it at once.
+constexpr DWORD kAcceptanceReadMs = 5000;
 }  // namespace
 
 PipeSession::PipeSession(DevicePipe pipe, UniqueHandle connected, DeviceState& state,
-                         DeviceCapture& capture)
-    : m_pipe(pipe), m_instance(std::move(connected)), m_state(state), m_capture(capture) {
+                         DeviceCapture& capture, bool breakAfterAcceptance)
+    : m_pipe(pipe),
+      m_instance(std::move(connected)),
+      m_state(state),
+      m_capture(capture),
+      m_breakAfterAcceptance(breakAfterAcceptance) {
   m_state.Register(m_slot);
   // Taken here, on the acceptor's thread, so that turns follow connections.
   if (m_pipe == DevicePipe::Out) m_outTurn = m_state.TakeOutTurn();
@@ -41,6 +48,13 @@ void PipeSession::Serve() {
   OverlappedIo acceptance;
   if (m_pipe != DevicePipe::Presence) {
     acceptance.Write(m_instance.get(), &kOpenAccepted, sizeof kOpenAccepted);
+  }
+  if (m_breakAfterAcceptance) {
+    // The host must have read the acceptance, or open_file would fail
+    // instead: a flush returns once the other end has read everything.
+    if (acceptance.pending()) ::WaitForSingleObject(acceptance.event(), kAcceptanceReadMs);
+    ::FlushFileBuffers(m_instance.get());
+    return;
   }
   switch (m_pipe) {
     case DevicePipe::Presence:
@@ -104,6 +118,27 @@ DWORD PipeSession::StartCommandHoldMs(DWORD startDelayMs) {
   return rest < kHoldLookMs ? static_cast<DWORD>(rest) : kHoldLookMs;
 }
 
+bool PipeSession::HeldMidWrite(unsigned long long inWrite) {
+  if (m_holdEndMs == 0) {
+    const DWORD holdMs = m_state.TakeHold(inWrite);
+    if (holdMs == 0) return false;
+    m_holdEndMs = ::GetTickCount64() + holdMs;
+  }
+  const ULONGLONG now = ::GetTickCount64();
+  if (now >= m_holdEndMs) {
+    m_holdEndMs = 0;
+    return false;
+  }
+  // Woken early by a change of state, the caller looks at it and comes back.
+  ::WaitForSingleObject(m_slot.wake.get(), static_cast<DWORD>(m_holdEndMs - now));
+  return true;
+}
+
+DWORD PipeSession::ReadLimit(unsigned long long inWrite) const {
+  const unsigned long long before = m_state.BytesBeforeHold(inWrite);
+  return before == 0 || before > kReadBufferBytes ? kReadBufferBytes : static_cast<DWORD>(before);
+}
+
 void PipeSession::Record(const unsigned char* data, size_t size) {
   if (!DeviceState::IsIdentificationRequest(data, size)) m_startCommandDue = false;
   // The device reacts before the write shows in the capture, so that a test
@@ -127,11 +162,14 @@ void PipeSession::ServeOut() {
       ::WaitForSingleObject(m_slot.wake.get(), holdMs);
       continue;
     }
+    if (HeldMidWrite(message.size())) continue;
     if (snapshot.readDelayMs > 0 &&
         ::WaitForSingleObject(m_slot.wake.get(), snapshot.readDelayMs) == WAIT_OBJECT_0) {
       continue;
     }
-    IoResult result = read.Read(m_instance.get(), buffer.data(), kReadBufferBytes);
+    // A message read with a smaller buffer takes the first part of the
+    // host's write and leaves its rest, and the write, pending.
+    IoResult result = read.Read(m_instance.get(), buffer.data(), ReadLimit(message.size()));
     if (result == IoResult::Pending) {
       HANDLE waits[] = {read.event(), m_slot.wake.get()};
       bool woken = ::WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0 + 1;
@@ -178,7 +216,9 @@ void PipeSession::ServeIn() {
     }
     if (!offer.pending() && pendingId != 0 && m_state.PendingReply(reply, offeredId)) {
       IoResult result =
-          offer.Write(m_instance.get(), reply.data(), static_cast<DWORD>(reply.size()));
+          // An empty reply is a message of no bytes; its buffer is never read.
+          offer.Write(m_instance.get(), reply.empty() ? m_discard : reply.data(),
+                      static_cast<DWORD>(reply.size()));
       if (result == IoResult::Completed) m_state.ReplyTaken(offeredId);
       if (result == IoResult::Failed) return;
       continue;
@@ -188,7 +228,10 @@ void PipeSession::ServeIn() {
     if (watch.pending()) waits[count++] = watch.event();
     if (offer.pending()) waits[count++] = offer.event();
     waits[count++] = m_slot.wake.get();
-    DWORD fired = ::WaitForMultipleObjects(count, waits, FALSE, INFINITE) - WAIT_OBJECT_0;
+    // A reply that is not due yet is looked at again when it is.
+    const DWORD dueInMs = offer.pending() ? 0 : m_state.ReplyDueInMs();
+    const DWORD timeoutMs = dueInMs > 0 ? dueInMs : INFINITE;
+    DWORD fired = ::WaitForMultipleObjects(count, waits, FALSE, timeoutMs) - WAIT_OBJECT_0;
     if (fired >= count || waits[fired] == m_slot.wake.get()) continue;
     if (waits[fired] == watch.event()) {
       if (watch.Finish() == IoResult::Failed) {

@@ -12,7 +12,10 @@
 class PipeSession {
  public:
   // Takes over `connected`, a server pipe end whose client has connected.
-  PipeSession(DevicePipe pipe, UniqueHandle connected, DeviceState& state, DeviceCapture& capture);
+  // `breakAfterAcceptance`: the device closes its end once the host has its
+  // acceptance, and serves nothing.
+  PipeSession(DevicePipe pipe, UniqueHandle connected, DeviceState& state, DeviceCapture& capture,
+              bool breakAfterAcceptance = false);
   ~PipeSession();
   PipeSession(const PipeSession&) = delete;
   PipeSession& operator=(const PipeSession&) = delete;
@@ -33,6 +36,11 @@ class PipeSession {
   // once it has.
   bool WatchForClose(OverlappedIo& watch);
   void Record(const unsigned char* data, size_t size);
+  // PIPE00: true while the device holds mid-write (DeviceState::TakeHold),
+  // having waited a while; false when it may read on.
+  bool HeldMidWrite(unsigned long long inWrite);
+  // PIPE00: how much the next read may take without passing a hold.
+  DWORD ReadLimit(unsigned long long inWrite) const;
   // PIPE00 with a start delay: 0 when the next write may be read now, else
   // how long to wait before looking again. The start command is held from
   // the moment it is first seen; a lone "!" is read at once.
@@ -49,6 +57,9 @@ class PipeSession {
   // it was first seen waiting (0: not yet).
   bool m_startCommandDue = true;
   ULONGLONG m_startCommandSeenMs = 0;
+  // PIPE00 only: when the hold under way ends (0: none under way).
+  ULONGLONG m_holdEndMs = 0;
+  const bool m_breakAfterAcceptance;
   unsigned char m_discard[16] = {};
   std::atomic<bool> m_finished{false};
   std::thread m_thread;

@@ -1,5 +1,6 @@
 // The faults the emulated device plays on command: absent, attached late,
-// unplugged, stalled, slow, slow to take a start command, refusing an open.
+// unplugged, stalled, slow, slow to take a start command, holding mid-write,
+// refusing an open or breaking it, slow or empty replies.
 #include "tests/emulator/EmulatedDeviceTest.h"
 #include "update/ImageSender.h"
 #include "update/UpdateFile.h"
@@ -277,5 +278,111 @@ TEST_F(RefusedOpen, DisarmedByZero) {
   StartDevice();
   device->RefuseOpen(DevicePipe::Out, 0);
   EXPECT_TRUE(OpenPipe("PIPE00"));
+}
+
+// Bytes of a chunk the device takes before it holds, and how long it holds:
+// long enough that a write still pending after kPendingCheckMs is held.
+constexpr size_t kTakenBeforeHold = 512;
+constexpr DWORD kHoldMs = 3 * kPendingCheckMs;
+
+using HoldMidWrite = EmulatedDeviceTest;
+
+std::vector<unsigned char> Concat(std::vector<unsigned char> first,
+                                  const std::vector<unsigned char>& second) {
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
+
+TEST_F(HoldMidWrite, KeepsTheWritePendingWithPartTakenThenTakesTheRest) {
+  config.holdAfterBytes = kStartCommand + kTakenBeforeHold;
+  config.holdMs = kHoldMs;
+  StartDevice();
+  UniqueHandle pipe = OpenPipe("PIPE00");
+  HostTransfer command;
+  EXPECT_TRUE(command.Write(pipe.get(), Pattern(kStartCommand, 1)) || command.Wait(kWaitMs));
+  HostTransfer chunk;
+  EXPECT_FALSE(chunk.Write(pipe.get(), Pattern(kChunk, 2)));
+  EXPECT_FALSE(chunk.Wait(kPendingCheckMs));
+  EXPECT_TRUE(chunk.pending());
+  EXPECT_TRUE(chunk.Wait(kWaitMs));
+  ASSERT_TRUE(device->WaitForWriteCount(2, kWaitMs));
+  EXPECT_EQ(device->Bytes(), Concat(Pattern(kStartCommand, 1), Pattern(kChunk, 2)));
+}
+
+// What a host that gives such a write up and issues it again does to the
+// device: the part taken before the cancel arrives twice.
+TEST_F(HoldMidWrite, AWriteCancelledDuringTheHoldLeavesItsFirstPartBehind) {
+  StartDevice();
+  device->HoldAfterBytes(kTakenBeforeHold, kHoldMs);
+  UniqueHandle pipe = OpenPipe("PIPE00");
+  const std::vector<unsigned char> chunk = Pattern(kChunk, 3);
+  HostTransfer first;
+  EXPECT_FALSE(first.Write(pipe.get(), chunk));
+  EXPECT_FALSE(first.Wait(kPendingCheckMs));
+  first.Cancel();
+  HostTransfer again;
+  EXPECT_TRUE(again.Write(pipe.get(), chunk) || again.Wait(kWaitMs));
+  ASSERT_TRUE(device->WaitForWriteCount(1, kWaitMs));
+  const std::vector<unsigned char> taken(chunk.begin(), chunk.begin() + kTakenBeforeHold);
+  EXPECT_EQ(device->Bytes(), Concat(taken, chunk));
+}
+
+struct BreakCase {
+  const char* name;
+  DevicePipe pipe;
+};
+
+class BrokenOpen : public EmulatedDeviceTest, public ::testing::WithParamInterface<BreakCase> {};
+
+TEST_P(BrokenOpen, OpensButFailsEveryTransferWhileTheDeviceStaysAttached) {
+  config.BrokenOpen(GetParam().pipe) = 2;
+  StartDevice();
+  UniqueHandle first = OpenPipe(GetParam().name);
+  UniqueHandle broken = OpenPipe(GetParam().name);
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(broken);
+  HostTransfer transfer;
+  const bool done = GetParam().pipe == DevicePipe::Out
+                        ? transfer.Write(broken.get(), Pattern(kChunk, 1))
+                        : transfer.Read(broken.get(), kChunk);
+  // Failed at the issue, or as soon as the device's end is gone.
+  EXPECT_FALSE(done || transfer.Wait(kWaitMs));
+  EXPECT_FALSE(transfer.pending());
+  EXPECT_NE(transfer.error(), static_cast<DWORD>(ERROR_IO_INCOMPLETE));
+  EXPECT_TRUE(OpenDev());
+  EXPECT_TRUE(OpenPipe(GetParam().name));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pipes, BrokenOpen,
+                         ::testing::Values(BreakCase{"PIPE00", DevicePipe::Out},
+                                           BreakCase{"PIPE01", DevicePipe::In}),
+                         [](const ::testing::TestParamInfo<BreakCase>& info) {
+                           return info.param.name;
+                         });
+
+using Reply = EmulatedDeviceTest;
+
+TEST_F(Reply, ComesNoEarlierThanItsDelay) {
+  config.replyDelayMs = 3 * kPendingCheckMs;
+  StartDevice();
+  UniqueHandle out = OpenPipe("PIPE00");
+  UniqueHandle in = OpenPipe("PIPE01");
+  EXPECT_TRUE(PlainWrite(out.get(), Bytes("!")));
+  HostTransfer read;
+  EXPECT_FALSE(read.Read(in.get(), kChunk));
+  EXPECT_FALSE(read.Wait(kPendingCheckMs));
+  EXPECT_TRUE(read.Wait(kWaitMs));
+  EXPECT_EQ(read.received(), config.reply);
+}
+
+TEST_F(Reply, EmptyCompletesTheReadWithNoByte) {
+  StartDevice();
+  device->SetEmptyReply();
+  UniqueHandle out = OpenPipe("PIPE00");
+  UniqueHandle in = OpenPipe("PIPE01");
+  EXPECT_TRUE(PlainWrite(out.get(), Bytes("!")));
+  HostTransfer read;
+  EXPECT_TRUE(read.Read(in.get(), kChunk) || read.Wait(kWaitMs));
+  EXPECT_TRUE(read.received().empty());
 }
 }  // namespace

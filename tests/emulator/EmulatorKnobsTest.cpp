@@ -41,6 +41,14 @@ const OptionCase kOptionCases[] = {
     {"--stall", [](const EmulatorOptions& o) { return o.config.stalled; }},
     {"--stall-after 1", [](const EmulatorOptions& o) { return o.config.stallAfterBytes == 1; }},
     {"--read-delay 50", [](const EmulatorOptions& o) { return o.config.readDelayMs == 50; }},
+    {"--hold-after 532:3000",
+     [](const EmulatorOptions& o) {
+       return o.config.holdAfterBytes == 532 && o.config.holdMs == 3000;
+     }},
+    {"--reply-delay 1500", [](const EmulatorOptions& o) { return o.config.replyDelayMs == 1500; }},
+    {"--empty-reply", [](const EmulatorOptions& o) { return o.config.emptyReply; }},
+    {"--break-open PIPE00:2",
+     [](const EmulatorOptions& o) { return o.config.breakPipe00Open == 2; }},
     {"--start-delay 15000",
      [](const EmulatorOptions& o) { return o.config.startDelayMs == 15000; }},
     {"--buffer 8192", [](const EmulatorOptions& o) { return o.config.pipeBufferBytes == 8192; }},
@@ -90,6 +98,9 @@ TEST(EmulatorOptions, RefuseWhatTheyDoNotKnowOrCannotRead) {
       "--refuse-open PIPE02:1",
       "--refuse-open PIPE00",
       "--refuse-open PIPE00:",
+      "--hold-after 512",
+      "--hold-after 512:",
+      "--hold-after :3000",
       "--name",
   };
   for (const char* commandLine : kBad) {
@@ -133,7 +144,11 @@ TEST_F(EmulatorCommands, AreTheOptionWordsAndActOnTheRunningDevice) {
                          {"no-reply", true},
                          {"unplug-after 0", true},
                          {"stall-after 0", true},
-                         {"refuse-open PIPE01:0", true}};
+                         {"refuse-open PIPE01:0", true},
+                         {"break-open PIPE00:0", true},
+                         {"hold-after 0:0", true},
+                         {"reply-delay 0", true},
+                         {"empty-reply", true}};
   for (const Step& step : kSteps) {
     EXPECT_TRUE(ApplyEmulatorCommand(step.line, *device, quit)) << step.line;
     EXPECT_EQ(device->IsPresent(), step.present) << step.line;
