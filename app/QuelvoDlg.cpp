@@ -5,6 +5,7 @@
 #include "app/AboutDlg.h"
 #include "app/ProgressLook.h"
 #include "app/resource.h"
+#include "device/DriverInstaller.h"
 #include "framework/DataExchange.h"
 #include "framework/MessageBox.h"
 #include "framework/PaintDc.h"
@@ -36,6 +37,7 @@ CQuelvoDlg::CQuelvoDlg(CWnd* parent)
       m_run(*this, {m_bDeviceReady, m_bUpdating, m_bStageFile, m_strStagePath}, m_surroundings),
       m_watch(*this, {m_bDeviceReady, m_bProbeDone, m_bUpdating}) {
   m_szLangText[0] = '\0';
+  ::ProgramFolder(m_szProgramFolder);
 }
 
 CQuelvoDlg::~CQuelvoDlg() = default;
@@ -68,7 +70,7 @@ BOOL CQuelvoDlg::OnInitDialog() {
 
   m_bProbeDone = false;
   m_bUpdating = false;
-  g_bDeviceAck = 0;
+  g_bDeviceAck.store(0, std::memory_order_relaxed);
 
   SetIcon(m_hIcon, TRUE);
   SetIcon(m_hIcon, FALSE);
@@ -146,6 +148,11 @@ void CQuelvoDlg::ShowBox(const char* text, UINT type) {
   AfxMessageBox(text, type);
 }
 
+bool CQuelvoDlg::AskYesNo(const char* text) {
+  m_surroundings.BoxShown(text);
+  return AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
 const char* CQuelvoDlg::MessageText(const char* key) {
   return LoadLangText(lang::kSectionMessage, key);
 }
@@ -165,3 +172,5 @@ void CQuelvoDlg::ExitProgram() { ::ExitProcess(0); }
 void CQuelvoDlg::ExitAfterFatalBox() { m_run.ExitAfterFatalBox(); }
 
 void CQuelvoDlg::EnableUpdateButton() { EnableDlgItem(IDC_UPDATE_BUTTON, TRUE); }
+
+void CQuelvoDlg::ProbeDeviceNow() { m_watch.OnTimer(PresenceWatch::kTimerId); }

@@ -58,6 +58,9 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   void ExitProgram() override;
   void ExitAfterFatalBox() override;
   void EnableUpdateButton() override;
+  void ProbeDeviceNow() override;
+  bool AskYesNo(const char* text) override;
+  const char* ProgramFolder() override { return m_szProgramFolder; }
 
   static const MessageEntry<CQuelvoDlg> kMessageMap[];
 
@@ -76,6 +79,8 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   // The run's update file paths, formed anew by each run.
   CString m_strStagePath[kStageCount];
   FixedText m_szLangText;
+  // Where the driver installer ships; empty when its path does not fit.
+  FixedText m_szProgramFolder;
 
   // Declared after the members they work on.
   RunSurroundings m_surroundings;

@@ -59,11 +59,10 @@ int Fail(const char* figure) {
 
 int main(int argc, char** argv) {
   // Started again by the raw limit's figure, to write from a process of its own.
-  if (argc == 3 && std::strcmp(argv[1], RawPipeWriter::kChildSwitch) == 0) {
-    return RawPipeWriter::WriteImage(static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10)))
-               ? 0
-               : kExitFailed;
+  if (argc > 1 && std::strcmp(argv[1], RawPipeWriter::kChildSwitch) == 0) {
+    return RawPipeWriter::RunChild(argc - 2, argv + 2) ? 0 : kExitFailed;
   }
+
   if (argc > 1 && std::strcmp(argv[1], WaitCostWriter::kChildSwitch) == 0) {
     return WaitCostWriter::RunChild(argc - 2, argv + 2) ? 0 : kExitFailed;
   }

@@ -10,6 +10,7 @@ class Samples {
   void AddAll(const Samples& other);
   bool Empty() const { return m_values.empty(); }
   size_t Count() const { return m_values.size(); }
+  const std::vector<double>& Values() const { return m_values; }
 
   double Median() const { return Percentile(kMedian); }
   double Min() const;

@@ -21,6 +21,7 @@ constexpr DWORD kRawPayloadBytes = 16 * kMiB;
 constexpr DWORD kImageMiB[] = {4, 16, 64};
 constexpr DWORD kBigImageBytes = 64 * kMiB;
 constexpr double kThroughputGoal = 0.9;
+constexpr double kClickToStartGoalMs = 50;
 constexpr DWORD kWaitCostBytes = 16 * kMiB;
 // One tick of a stock Windows timer: what a wait of "one millisecond" lasts
 // there unless the program raises the timer's resolution.
@@ -80,35 +81,53 @@ SIZE UpdateBench::ProgressBarSize() const {
 
 bool UpdateBench::RawLimit() {
   RawPipeWriter writer(m_session.device);
-  Samples rates, perWrite, inProcess;
   const double writes = kRawPayloadBytes / kChunkSize;
+  Samples rates[kRawStyleCount];
+  Samples inProcess;
   for (int i = 0; i < m_options.repetitions; ++i) {
-    const double seconds = writer.SendFromChild(kRawPayloadBytes);
+    for (int style = 0; style < kRawStyleCount; ++style) {
+      const double seconds = writer.SendFromChild(kRawPayloadBytes, kRawStyles[style]);
+      if (seconds <= 0) return false;
+      rates[style].Add(kRawPayloadBytes / seconds);
+    }
     const double inProcessSeconds = writer.SendFromThisProcess(kRawPayloadBytes);
-    if (seconds <= 0 || inProcessSeconds <= 0) return false;
-    rates.Add(kRawPayloadBytes / seconds);
-    perWrite.Add(seconds / writes);
+    if (inProcessSeconds <= 0) return false;
     inProcess.Add(kRawPayloadBytes / inProcessSeconds);
   }
-  m_rawBytesPerSecond = rates.Median();
+  int fastest = 0;
+  for (int style = 1; style < kRawStyleCount; ++style) {
+    if (rates[style].Median() > rates[fastest].Median()) fastest = style;
+  }
+  m_rawStyle = kRawStyles[fastest];
+  m_rawBytesPerSecond = rates[fastest].Median();
+  const std::string writesOf = std::to_string(kChunkSize) + "-byte writes from another process, " +
+                               MiB(kRawPayloadBytes) + ", a writer that ";
+  for (int style = 0; style < kRawStyleCount; ++style) {
+    m_table.Add("1 raw limit", "MiB/s, " + writesOf + RawStyleName(kRawStyles[style]), rates[style],
+                1 / bench::kBytesPerMiB, 1);
+  }
+  Samples perWrite;
+  for (double rate : rates[fastest].Values()) perWrite.Add(kRawPayloadBytes / rate / writes);
   m_table.Add("1 raw limit",
-              "MiB/s, " + std::to_string(kChunkSize) + "-byte writes from another process, " +
-                  MiB(kRawPayloadBytes),
-              rates, 1 / bench::kBytesPerMiB, 1);
-  m_table.Add("1 raw limit", "µs per write", perWrite, bench::kMicrosecondsPerSecond, 0);
+              std::string("the limit: the fastest, a writer that ") + RawStyleName(m_rawStyle) +
+                  ": µs per write",
+              perWrite, bench::kMicrosecondsPerSecond, 0);
   m_table.Add("1 raw limit", "for reference: MiB/s from a thread of the device's own process",
               inProcess, 1 / bench::kBytesPerMiB, 1);
-  std::printf(
-      "1 raw limit: %.1f MiB/s (min %.1f, max %.1f), %.0f us per %lu-byte write (%.1f MiB/s "
-      "from the device's own process)\n",
-      rates.Median() / bench::kBytesPerMiB, rates.Min() / bench::kBytesPerMiB,
-      rates.Max() / bench::kBytesPerMiB, perWrite.Median() * bench::kMicrosecondsPerSecond,
-      kChunkSize, inProcess.Median() / bench::kBytesPerMiB);
+  std::printf("1 raw limit: %.1f MiB/s (min %.1f, max %.1f) from a writer that %s; others:",
+              rates[fastest].Median() / bench::kBytesPerMiB,
+              rates[fastest].Min() / bench::kBytesPerMiB,
+              rates[fastest].Max() / bench::kBytesPerMiB, RawStyleName(m_rawStyle));
+  for (int style = 0; style < kRawStyleCount; ++style) {
+    if (style != fastest) std::printf(" %.1f", rates[style].Median() / bench::kBytesPerMiB);
+  }
+  std::printf(" MiB/s (%.1f MiB/s from the device's own process)\n",
+              inProcess.Median() / bench::kBytesPerMiB);
   return true;
 }
 
 double UpdateBench::PairedRawRate(DWORD payloadBytes) {
-  const double seconds = RawPipeWriter(m_session.device).SendFromChild(payloadBytes);
+  const double seconds = RawPipeWriter(m_session.device).SendFromChild(payloadBytes, m_rawStyle);
   return seconds > 0 ? payloadBytes / seconds : m_rawBytesPerSecond;
 }
 
@@ -146,9 +165,13 @@ bool UpdateBench::SenderThroughput() {
                " MiB/s (" + Fixed(senderRatios.Median(), 2) + " of raw; from the click " +
                Fixed(wholeRatios.Median(), 2) + ");";
   }
-  m_table.Add("2 sender", "click to the start command (identification, file load), s", untilStart,
-              1, 2);
-  std::printf("%s click to start command %.2f s\n", summary.c_str(), untilStart.Median());
+  m_table.Add("2 sender",
+              "click to the first start command (identification, file load; the device answers "
+              "at once), ms",
+              untilStart, bench::kMillisecondsPerSecond, 0,
+              "< " + Fixed(kClickToStartGoalMs, 0) + " ms");
+  std::printf("%s click to start command %.0f ms\n", summary.c_str(),
+              untilStart.Median() * bench::kMillisecondsPerSecond);
   return true;
 }
 
@@ -172,13 +195,13 @@ bool UpdateBench::WholeUpdate() {
   const std::string bytes = MiB(static_cast<double>(folder.WireBytes()));
   m_table.Add("3 whole update", "demo folder (4 files, " + bytes + "): wall s", walls, 1, 2);
   m_table.Add("3 whole update",
-              "of which the identification: request to the first start command (counted wait, "
+              "of which the identification: request to the first start command (reply, "
               "listener's end, first file load), s",
               waits, 1, 2);
   m_table.Add("3 whole update", "raw time for the same bytes, s", raws, 1, 2);
-  m_table.Add("3 whole update", "raw time / wall time", ratios, 1, 2);
-  m_table.Add("3 whole update", "raw time / (wall time − identification)", ratiosBesideWait, 1, 2,
+  m_table.Add("3 whole update", "raw time / wall time", ratios, 1, 2,
               "≥ " + Fixed(kThroughputGoal, 1));
+  m_table.Add("3 whole update", "raw time / (wall time − identification)", ratiosBesideWait, 1, 2);
   std::printf(
       "3 whole update: demo folder %s in %.2f s (min %.2f, max %.2f), identification %.2f s, "
       "raw %.2f s, ratio %.2f (%.2f beside the identification)\n",

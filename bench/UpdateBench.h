@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "bench/RawPipeWriter.h"
 #include "bench/ResultTable.h"
 #include "bench/Samples.h"
 #include "harness/session/UpdateSession.h"
@@ -52,6 +53,8 @@ class UpdateBench {
   BenchOptions m_options;
   ResultTable& m_table;
   UpdateSession m_session;
+  // The fastest plain writer of figure 1, the limit every ratio is to.
+  RawStyle m_rawStyle = RawStyle::kBlockOnHandle;
   double m_rawBytesPerSecond = 0;
   // Figure 6, gathered during the runs of figure 4.
   Samples m_peakPrivate;

@@ -18,10 +18,6 @@ constexpr unsigned char kFill = 0xA5;
 constexpr char kWaitRule[] = "wait";
 constexpr char kSleepRule[] = "sleep";
 constexpr int kChildArguments = 3;  // payload bytes, rule, counts file
-// A start command the device does not take within this many bounded
-// transfers means a broken device, not a slow one.
-constexpr int kStartCommandAttempts = 100;
-
 // The rule the program had before its polls waited for the completion.
 class SleepAfterMissCalls : public PipeCalls {
  public:
@@ -44,18 +40,16 @@ bool WriteImage(DWORD payloadBytes, PipeCalls& calls) {
   UniqueHandle pipe(OpenPipeOnce(kPipeOut, loaded));
   if (!pipe) return false;
   std::vector<unsigned char> chunk(kChunkSize, kFill);
+  // Each write issued once and waited for, as the sender's are.
   PipeTransfer transfer(calls);
-  bool started = false;
-  for (int attempt = 0; attempt < kStartCommandAttempts && !started; ++attempt) {
-    started = transfer.BoundedTransfer(pipe.get(), TransferDirection::kWrite, chunk.data(),
-                                       kStartCommandSize,
-                                       kStartCommandPollBudget) == TransferOutcome::kCompleted;
+  if (transfer.TransferOnce(pipe.get(), TransferDirection::kWrite, chunk.data(),
+                            kStartCommandSize) != TransferOutcome::kCompleted) {
+    return false;
   }
-  if (!started) return false;
   for (DWORD sent = 0; sent < payloadBytes;) {
     const DWORD length = payloadBytes - sent < kChunkSize ? payloadBytes - sent : kChunkSize;
-    if (transfer.BoundedTransfer(pipe.get(), TransferDirection::kWrite, chunk.data(), length,
-                                 kChunkPollBudget) != TransferOutcome::kCompleted) {
+    if (transfer.TransferOnce(pipe.get(), TransferDirection::kWrite, chunk.data(), length) !=
+        TransferOutcome::kCompleted) {
       return false;
     }
     sent += length;

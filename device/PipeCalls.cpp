@@ -15,8 +15,8 @@ DWORD PipeCalls::Issue(HANDLE pipe, TransferDirection direction, void* buffer, D
   return ErrorOf(::WriteFile(pipe, buffer, length, bytes, record));
 }
 
-BOOL PipeCalls::Poll(HANDLE pipe, OVERLAPPED* record, DWORD* bytes) {
-  return ::GetOverlappedResult(pipe, record, bytes, FALSE);
+DWORD PipeCalls::Poll(HANDLE pipe, OVERLAPPED* record, DWORD* bytes) {
+  return ErrorOf(::GetOverlappedResult(pipe, record, bytes, FALSE));
 }
 
 bool PipeCalls::AwaitCompletion(OVERLAPPED* record, DWORD milliseconds) {

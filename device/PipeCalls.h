@@ -22,8 +22,10 @@ class PipeCalls {
   // was set. A record without an event sleeps the whole time. A wait that
   // runs its whole bound is counted (TransferCounters).
   virtual bool AwaitCompletion(OVERLAPPED* record, DWORD milliseconds);
-  // GetOverlappedResult without waiting: whether the transfer has completed.
-  virtual BOOL Poll(HANDLE pipe, OVERLAPPED* record, DWORD* bytes);
+  // GetOverlappedResult without waiting. ERROR_SUCCESS when the transfer
+  // has completed, ERROR_IO_INCOMPLETE while it is under way, else the error
+  // it ended with (a broken pipe, a closed handle).
+  virtual DWORD Poll(HANDLE pipe, OVERLAPPED* record, DWORD* bytes);
   // CancelIo: the calling thread's transfers on `pipe`.
   virtual void Cancel(HANDLE pipe);
   // GetOverlappedResult without waiting on a cancelled transfer. ERROR_SUCCESS
@@ -32,6 +34,9 @@ class PipeCalls {
   virtual DWORD QueryEnd(HANDLE pipe, OVERLAPPED* record, DWORD* bytes);
   // Sleep(1) before asking again whether a cancelled transfer has ended.
   virtual void PauseWhileEnding();
+  // True once a pending transfer is to be given up: its wait ends and it is
+  // cancelled. The real calls never give up by themselves.
+  virtual bool GivenUp() const { return false; }
 
   // The real calls, for every transfer that is given no others.
   static PipeCalls& Real();

@@ -22,6 +22,10 @@ PipeTransfer::PipeTransfer(PipeCalls& calls)
       // Manual reset: a poll that finds it set must not hide it from the next.
       m_completed(::CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
 
+DWORD PipeTransfer::Issue(HANDLE pipe, TransferDirection direction, void* buffer, DWORD length) {
+  return m_calls.Issue(pipe, direction, buffer, length, &m_nBytes, Record());
+}
+
 TransferOutcome PipeTransfer::BoundedTransfer(HANDLE pipe, TransferDirection direction,
                                               void* buffer, DWORD length, DWORD pollBudget) {
   OVERLAPPED* record = Record();
@@ -30,20 +34,21 @@ TransferOutcome PipeTransfer::BoundedTransfer(HANDLE pipe, TransferDirection dir
   // Without an event the polls still bound the wait; they only sleep longer.
   record->hEvent = m_completed.get();
   for (int issue = 0; issue < kIssues; ++issue) {
-    DWORD error = m_calls.Issue(pipe, direction, buffer, length, &m_nBytes, record);
+    DWORD error = Issue(pipe, direction, buffer, length);
     if (error == ERROR_SUCCESS) return TransferOutcome::kCompleted;
     if (error != ERROR_IO_PENDING) return TransferOutcome::kNotCompleted;
-    if (WaitOverlapped(pipe, pollBudget)) return TransferOutcome::kCompleted;
-    // A transfer that completed between the last poll and the cancel must not
-    // be issued again: a payload chunk would reach the device twice.
-    switch (CancelAndAwaitEnd(pipe)) {
+    switch (WaitOverlapped(pipe, pollBudget)) {
+      case WaitEnd::kCompleted:
+        return TransferOutcome::kCompleted;
+      case WaitEnd::kFailed:
+        return TransferOutcome::kNotCompleted;
+      case WaitEnd::kStillPending:
+        break;
+    }
+    switch (GiveUp(pipe)) {
       case CancelEnd::kCompleted:
         return TransferOutcome::kCompleted;
       case CancelEnd::kStillPending:
-        // Left to the system on purpose: it may still write into the record
-        // and set its event.
-        m_record.release();
-        m_completed.release();
         return TransferOutcome::kNotCompleted;
       case CancelEnd::kEnded:
         break;
@@ -52,16 +57,55 @@ TransferOutcome PipeTransfer::BoundedTransfer(HANDLE pipe, TransferDirection dir
   return TransferOutcome::kNotCompleted;
 }
 
-bool PipeTransfer::WaitOverlapped(HANDLE pipe, DWORD pollBudget) {
-  if (!Record()) return false;
+TransferOutcome PipeTransfer::TransferOnce(HANDLE pipe, TransferDirection direction, void* buffer,
+                                           DWORD length) {
+  OVERLAPPED* record = Record();
+  if (!record) return TransferOutcome::kNotCompleted;
+  ::ZeroMemory(record, sizeof(*record));
+  record->hEvent = m_completed.get();
+  DWORD error = Issue(pipe, direction, buffer, length);
+  if (error == ERROR_SUCCESS) return TransferOutcome::kCompleted;
+  if (error != ERROR_IO_PENDING) return TransferOutcome::kNotCompleted;
+  switch (WaitOverlapped(pipe, kUntilGivenUp)) {
+    case WaitEnd::kCompleted:
+      return TransferOutcome::kCompleted;
+    case WaitEnd::kFailed:
+      return TransferOutcome::kNotCompleted;
+    case WaitEnd::kStillPending:
+      break;
+  }
+  // Never issued again: the device may hold part of this write already, and
+  // the count a cancel reports cannot tell how much.
+  return GiveUp(pipe) == CancelEnd::kCompleted ? TransferOutcome::kCompleted
+                                               : TransferOutcome::kNotCompleted;
+}
+
+PipeTransfer::WaitEnd PipeTransfer::WaitOverlapped(HANDLE pipe, DWORD pollBudget) {
+  if (!Record()) return WaitEnd::kFailed;
   // Each poll waits first, so a transfer that completes within it is found
   // by that poll's look, and the last wait is never wasted.
-  for (DWORD poll = 0; poll < pollBudget; ++poll) {
+  for (DWORD poll = 0; pollBudget == kUntilGivenUp || poll < pollBudget; ++poll) {
     m_calls.AwaitCompletion(Record(), kPollMilliseconds);
-    if (m_calls.Poll(pipe, Record(), &m_nBytes)) return true;
+    const DWORD state = m_calls.Poll(pipe, Record(), &m_nBytes);
+    if (state == ERROR_SUCCESS) return WaitEnd::kCompleted;
+    if (state != ERROR_IO_INCOMPLETE) return WaitEnd::kFailed;
     transfer_counters::CountPendingPoll();
+    if (m_calls.GivenUp()) break;
   }
-  return false;
+  return WaitEnd::kStillPending;
+}
+
+PipeTransfer::CancelEnd PipeTransfer::GiveUp(HANDLE pipe) {
+  // A transfer that completed between the last poll and the cancel counts
+  // as completed: issued again, a payload chunk would reach the device twice.
+  const CancelEnd end = CancelAndAwaitEnd(pipe);
+  if (end == CancelEnd::kStillPending) {
+    // Left to the system on purpose: it may still write into the record and
+    // set its event.
+    m_record.release();
+    m_completed.release();
+  }
+  return end;
 }
 
 // The record and buffer may be reused only once the cancelled transfer has

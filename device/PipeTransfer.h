@@ -1,17 +1,24 @@
 #pragma once
-// One read or write on a pipe handle whose completion is polled a fixed number
-// of times, each poll waiting at most one millisecond for it; when the polls
-// run out the transfer is cancelled, issued once more and polled again. A
-// pending transfer is never waited for without limit, and one that completes
-// is noticed at once, not at the end of a millisecond: a USB write completes
-// only once the device has taken it, so nearly every chunk is still pending
-// at its first poll.
+// One read or write on a pipe handle, with a record of its own and a wait
+// that notices the completion at once: a USB write completes only once the
+// device has taken it, so nearly every chunk is still pending at its first
+// poll. Each poll waits at most one millisecond on the transfer's event.
+//
+// Two ways to wait. BoundedTransfer polls a fixed number of times, cancels,
+// issues the transfer once more and polls again: for a read, or a write that
+// may reach the device twice. TransferOnce issues its transfer once and
+// waits until it completes, fails or the calls give up: a device that has
+// taken part of a write and paused must get the rest of that same write,
+// never the write again from its start.
+//
+// A transfer that fails at once or during a wait (a broken pipe, a closed
+// handle) ends the call at once: it is no busy device.
 //
 // Each worker owns one PipeTransfer and uses it from its own thread only:
 // CancelIo reaches the calling thread's transfers, and the object's record
 // serves one transfer at a time. A cancelled transfer has always ended before
 // the record or buffer is used again, so the caller may reuse or free the
-// buffer once BoundedTransfer returns (see Usable for the one exception).
+// buffer once a transfer call returns (see Usable for the one exception).
 #include "device/PipeCalls.h"
 #include "framework/UniqueResource.h"
 
@@ -25,16 +32,31 @@ class PipeTransfer {
   PipeTransfer& operator=(const PipeTransfer&) = delete;
 
   // ReadFile or WriteFile of `length` bytes at `buffer`, polled at most
-  // `pollBudget` times per wait. The byte count is not examined: a short read
-  // that completes counts as completed. A handle of -1 fails at the issue and
-  // is not completed at once.
+  // `pollBudget` times per wait, issued at most twice. The byte count is not
+  // examined: a short read that completes counts as completed. A handle of
+  // -1 fails at the issue and is not completed at once.
   TransferOutcome BoundedTransfer(HANDLE pipe, TransferDirection direction, void* buffer,
                                   DWORD length, DWORD pollBudget);
 
-  // Polls the pending transfer up to `pollBudget` times, each poll waiting at
-  // most kPollMilliseconds for its completion; true when the last poll
-  // reported completion.
-  bool WaitOverlapped(HANDLE pipe, DWORD pollBudget);
+  // ReadFile or WriteFile of `length` bytes at `buffer`, issued once and
+  // waited for until it completes, fails, or the calls give up
+  // (PipeCalls::GivenUp); a given-up transfer is cancelled and counts as
+  // completed only if it completed before the cancel took hold. With calls
+  // that never give up, a transfer that never ends is waited for for good.
+  TransferOutcome TransferOnce(HANDLE pipe, TransferDirection direction, void* buffer,
+                               DWORD length);
+
+  enum class WaitEnd { kCompleted, kStillPending, kFailed };
+  // Polls the pending transfer up to `pollBudget` times (kUntilGivenUp: until
+  // the calls give up), each poll waiting at most kPollMilliseconds for its
+  // completion. Stops at the first poll that finds it completed or failed.
+  WaitEnd WaitOverlapped(HANDLE pipe, DWORD pollBudget);
+  static constexpr DWORD kUntilGivenUp = INFINITE;
+
+  // What the last completed transfer reported moving. Only a reply is read
+  // by it, where a read that brought nothing is no reply; a write counts as
+  // whole whatever the driver reports.
+  DWORD LastByteCount() const { return m_nBytes; }
 
   // False once a cancelled transfer did not end in time: its record is then
   // left to the system for good and every later transfer is not completed at
@@ -49,6 +71,12 @@ class PipeTransfer {
   enum class CancelEnd { kCompleted, kEnded, kStillPending };
 
   OVERLAPPED* Record() const { return static_cast<OVERLAPPED*>(m_record.get()); }
+  // Clears the record and issues the transfer on it: ERROR_SUCCESS,
+  // ERROR_IO_PENDING or the error it failed with.
+  DWORD Issue(HANDLE pipe, TransferDirection direction, void* buffer, DWORD length);
+  // Cancels the pending transfer and waits for its end: completed after all,
+  // ended, or still pending and left to the system with its record.
+  CancelEnd GiveUp(HANDLE pipe);
   CancelEnd CancelAndAwaitEnd(HANDLE pipe);
 
   PipeCalls& m_calls;
@@ -57,7 +85,6 @@ class PipeTransfer {
   UniqueHeapBlock m_record;
   // Set by the system when the record's transfer ends; waited on by polls.
   UniqueHandle m_completed;
-  // Filled by the issue and every poll; a completed transfer counts as
-  // whole, so it is never read.
+  // Filled by the issue and every poll.
   DWORD m_nBytes = 0;
 };

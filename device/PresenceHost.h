@@ -13,6 +13,12 @@ class PresenceHost {
   // A message box (MB_OK: exclamation icon); returns once it is closed, its
   // modal loop dispatching the dialog's messages meanwhile.
   virtual void ShowBox(const char* text, UINT type) = 0;
+  // A Yes/No question box; true for Yes. Its modal loop dispatches the
+  // dialog's messages meanwhile.
+  virtual bool AskYesNo(const char* text) = 0;
+  // The folder the driver installer ships in: the program's own, without a
+  // trailing separator.
+  virtual const char* ProgramFolder() = 0;
   // The next tick of the presence timer comes `periodMs` from now.
   virtual void SetPresenceTimer(UINT periodMs) = 0;
   // Moves the dialog's values to its controls.

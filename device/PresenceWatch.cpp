@@ -1,11 +1,8 @@
 #include "device/PresenceWatch.h"
 
-#include <windows.h>
-// windows.h must come first.
-#include <shellapi.h>
-
 #include "device/BoxTexts.h"
 #include "device/DeviceLibrary.h"
+#include "device/DriverInstaller.h"
 #include "text/FixedText.h"
 #include "text/FormatFixed.h"
 #include "text/LangKeys.h"
@@ -83,19 +80,22 @@ bool PresenceWatch::OnDeviceMissing() {
 }
 
 void PresenceWatch::StartDriverInstaller() {
-  FixedText folder;
-  DWORD length = ::GetCurrentDirectoryA(kFixedTextSize, folder);
-  if (length == 0 || length >= kFixedTextSize) return;
+  FixedText currentFolder;
+  DWORD length = ::GetCurrentDirectoryA(kFixedTextSize, currentFolder);
+  if (length == 0 || length >= kFixedTextSize) currentFolder[0] = '\0';
   FixedText installer;
-  // A path that does not fit is not cut short: it could name another program.
-  if (FormatFixed(installer, "%s\\%s", folder, PresenceWatch::kInstallerName) < 0) return;
-  // A missing installer goes unnoticed: the shell is told to show no error
-  // box of its own, which would stop the watch until answered.
-  SHELLEXECUTEINFOA launch = {};
-  launch.cbSize = sizeof(launch);
-  launch.fMask = SEE_MASK_FLAG_NO_UI;
-  launch.lpVerb = "open";
-  launch.lpFile = installer;
-  launch.nShow = SW_SHOW;
-  ::ShellExecuteExA(&launch);
+  switch (FindDriverInstaller(m_host.ProgramFolder(), currentFolder, kInstallerName, installer)) {
+    case InstallerPlace::kProgramFolder:
+      LaunchDriverInstaller(installer);
+      break;
+    case InstallerPlace::kOnlyCurrentFolder: {
+      FixedText question;
+      if (FormatFixed(question, kInstallerQuestion, installer) >= 0 && m_host.AskYesNo(question)) {
+        LaunchDriverInstaller(installer);
+      }
+      break;
+    }
+    case InstallerPlace::kNone:
+      break;
+  }
 }

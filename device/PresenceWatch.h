@@ -2,8 +2,9 @@
 // The presence watch, run by the dialog's timer: each tick probes whether
 // the device can be opened, shows the outcome on the status line and sets
 // the next tick. When the first probe finds no device it starts the driver
-// installer; when the device goes while an update is under way it ends the
-// program.
+// installer from the program's folder, or one found only in the current
+// folder once the user agrees (device/DriverInstaller.h); when the device
+// goes while an update is under way it ends the program.
 #include <windows.h>
 
 #include "device/PresenceHost.h"
@@ -25,7 +26,7 @@ class PresenceWatch {
   // Whether the dialog hands the tick on to the default handling afterwards.
   enum class TickEnd { kPassOn, kHandled };
 
-  // Started from the current folder when no device has answered yet.
+  // Started when no device has answered yet.
   static constexpr char kInstallerName[] = "Prossel.exe";
 
   PresenceWatch(PresenceHost& host, const PresenceFlags& flags);

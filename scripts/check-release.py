@@ -88,6 +88,17 @@ def project_version():
     return tuple(int(part) for part in found.groups())
 
 
+def resource_version_values():
+    """The version resource's own build number and product string, from the
+    header the resource is made with."""
+    text = (ROOT / "cmake" / "QuelvoVersion.h.in").read_text()
+    build = re.search(r"#define QUELVO_RESOURCE_BUILD (\d+)", text)
+    product = re.search(r'#define QUELVO_RESOURCE_PRODUCT_VERSION_STRING "([^"]+)"', text)
+    if not build or not product:
+        raise Failure("cmake/QuelvoVersion.h.in: no resource build or product version")
+    return int(build.group(1)), product.group(1)
+
+
 def fixed_versions(data, name):
     at = data.find(FIXED_FILE_INFO_SIGNATURE)
     if at < 0:
@@ -142,14 +153,15 @@ def check_package(zip_path, bits, version):
         lang = archive.read("lang.ini")
         guide = archive.read("UserGuide.txt")
     check_width(program, bits, f"{name}/Quelvo.exe")
+    build, product_string = resource_version_values()
     file_version, product_version = fixed_versions(program, f"{name}/Quelvo.exe")
-    if file_version != version + (0,) or product_version != version + (0,):
+    if file_version != version + (build,) or product_version != version + (build,):
         raise Failure(f"{name}/Quelvo.exe: file version {file_version}, product version "
-                      f"{product_version}; the project's is {dotted}")
-    for key in ("FileVersion", "ProductVersion"):
+                      f"{product_version}; expected {dotted}.{build}")
+    for key, wanted in (("FileVersion", dotted), ("ProductVersion", product_string)):
         value = string_value(program, key, f"{name}/Quelvo.exe")
-        if value != dotted:
-            raise Failure(f'{name}/Quelvo.exe: {key} "{value}"; the project\'s is {dotted}')
+        if value != wanted:
+            raise Failure(f'{name}/Quelvo.exe: {key} "{value}"; expected "{wanted}"')
     if lang != (ROOT / "app" / "lang.ini").read_bytes():
         raise Failure(f"{name}/lang.ini: not the sample app/lang.ini")
     if f"Quelvo {dotted}".encode() not in guide or b"@" in guide:

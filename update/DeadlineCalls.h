@@ -1,11 +1,13 @@
 #pragma once
 // The pipe calls of the image sender and the identification listener,
 // bounded: once the transfer's deadline has passed or its stop flag is set,
-// no transfer is issued, a pending one is cancelled at its next poll and no
-// poll waits. A transfer the device does not take thus ends at its deadline,
-// however long the polls of a bounded wait last here (a one-millisecond wait
-// can take fifteen), and a stopped one within a poll. Every call that goes
-// ahead is made by the calls beneath.
+// the calls give up (PipeCalls::GivenUp), no transfer is issued and no poll
+// waits, so a pending transfer is cancelled at its next poll. A transfer the
+// device does not take thus ends at its deadline, however long the polls of
+// a wait last here (a one-millisecond wait can take fifteen), and a stopped
+// one within a poll. Every call that goes ahead is made by the calls beneath.
+#include <atomic>
+
 #include "device/PipeCalls.h"
 
 class DeadlineCalls : public PipeCalls {
@@ -17,20 +19,22 @@ class DeadlineCalls : public PipeCalls {
 
   // The deadline falls `milliseconds` from now, in real time; a non-zero
   // `*stop` ends the transfer too. Holds until the next start.
-  void StartDeadline(DWORD milliseconds, const volatile LONG* stop = nullptr);
-  // The deadline has passed or the stop flag is set.
-  bool Over() const;
+  void StartDeadline(DWORD milliseconds, const std::atomic<LONG>* stop = nullptr);
+  // The stop flag is set.
+  bool Stopped() const;
 
   DWORD Issue(HANDLE pipe, TransferDirection direction, void* buffer, DWORD length, DWORD* bytes,
               OVERLAPPED* record) override;
   bool AwaitCompletion(OVERLAPPED* record, DWORD milliseconds) override;
-  BOOL Poll(HANDLE pipe, OVERLAPPED* record, DWORD* bytes) override;
+  DWORD Poll(HANDLE pipe, OVERLAPPED* record, DWORD* bytes) override;
   void Cancel(HANDLE pipe) override;
   DWORD QueryEnd(HANDLE pipe, OVERLAPPED* record, DWORD* bytes) override;
   void PauseWhileEnding() override;
+  // The deadline has passed or the stop flag is set.
+  bool GivenUp() const override;
 
  private:
   PipeCalls& m_beneath;
   ULONGLONG m_deadline = 0;
-  const volatile LONG* m_stop = nullptr;
+  const std::atomic<LONG>* m_stop = nullptr;
 };

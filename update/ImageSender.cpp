@@ -11,25 +11,6 @@
 namespace {
 // Before the first chunk: any position the sender computes differs from it.
 constexpr int kNoPositionShown = -1;
-// Between attempts that failed at once (a broken pipe), so the retries do not
-// spin a core.
-constexpr DWORD kRetryPauseMs = 10;
-
-// Offers one write until the device takes it: a transfer that does not
-// complete is issued again until it completes or its calls say it is over.
-// A completed write counts as whole: the byte count it reports is not
-// examined, so a library that reports too few never gets any byte twice.
-bool WriteUntilTaken(PipeTransfer& transfer, const DeadlineCalls& calls, HANDLE pipe,
-                     const BYTE* data, DWORD length, DWORD pollBudget) {
-  for (;;) {
-    if (transfer.BoundedTransfer(pipe, TransferDirection::kWrite, const_cast<BYTE*>(data), length,
-                                 pollBudget) == TransferOutcome::kCompleted) {
-      return true;
-    }
-    if (!transfer.Usable() || calls.Over()) return false;
-    ::Sleep(kRetryPauseMs);
-  }
-}
 
 enum class SendEnd {
   kSent,
@@ -45,6 +26,20 @@ SendEnd NotSent(const PipeTransfer& transfer, SendEnd end) {
   return transfer.Usable() ? end : SendEnd::kFailedImageInUse;
 }
 
+// The bar's position once `sent` of `size` payload bytes are out. A step of
+// a hundredth of the payload, at least a byte; past the range's end (a
+// payload whose remainder outgrows the step) the bar stays full, and the
+// last chunk fills it whatever the rounding left.
+int ProgressPosition(DWORD sent, DWORD size, DWORD step) {
+  const DWORD units = sent / step;
+  return static_cast<int>(sent >= size || units > kProgressUnits ? kProgressUnits : units);
+}
+
+bool Write(PipeTransfer& transfer, HANDLE pipe, const BYTE* data, DWORD length) {
+  return transfer.TransferOnce(pipe, TransferDirection::kWrite, const_cast<BYTE*>(data), length) ==
+         TransferOutcome::kCompleted;
+}
+
 // The payload, once the device has taken the start command: chunk by chunk,
 // the bar told only when its position changes (the same positions, and the
 // sender does not wait on the dialog after every chunk).
@@ -53,17 +48,17 @@ SendEnd SendPayload(SenderView& view, PipeTransfer& transfer, DeadlineCalls& cal
   DWORD step = size / kProgressUnits;
   if (step == 0) step = 1;
   int shown = kNoPositionShown;
-  while (g_nImageSent < size) {
-    const DWORD left = size - g_nImageSent;
+  DWORD sent = 0;
+  while (sent < size) {
+    const DWORD left = size - sent;
     const DWORD chunk = left <= kChunkSize ? left : kChunkSize;
     // Each chunk has its own time: the limit is on a device that stops
     // taking data, not on a large image.
     calls.StartDeadline(g_senderSetup.chunkGiveUpMs);
-    if (!WriteUntilTaken(transfer, calls, pipe, payload + g_nImageSent, chunk, kChunkPollBudget)) {
-      return NotSent(transfer, SendEnd::kFailed);
-    }
-    g_nImageSent += chunk;
-    const int position = static_cast<int>(g_nImageSent / step);
+    if (!Write(transfer, pipe, payload + sent, chunk)) return NotSent(transfer, SendEnd::kFailed);
+    sent += chunk;
+    g_nImageSent.store(sent, std::memory_order_relaxed);
+    const int position = ProgressPosition(sent, size, step);
     if (position != shown) {
       view.ShowProgress(position);
       shown = position;
@@ -77,12 +72,12 @@ SendEnd SendImage(SenderView& view, HANDLE pipe, const BYTE* image, DWORD size) 
   DeadlineCalls calls(g_senderSetup.calls ? *g_senderSetup.calls : PipeCalls::Real());
   PipeTransfer transfer(calls);
   // A device may take its time over the start command, as one that first
-  // erases its memory: it is offered for as long as it takes, until the run
+  // erases its memory: it is waited for until the device takes it or the run
   // tells the sender to stop. An unplugged device ends the program through
-  // the presence watch meanwhile.
+  // the presence watch meanwhile; a broken pipe fails the write at once.
   calls.StartDeadline(DeadlineCalls::kNoDeadline, &g_bStopBeforeImage);
-  if (!WriteUntilTaken(transfer, calls, pipe, image, kStartCommandSize, kStartCommandPollBudget)) {
-    return NotSent(transfer, SendEnd::kStopped);
+  if (!Write(transfer, pipe, image, kStartCommandSize)) {
+    return NotSent(transfer, calls.Stopped() ? SendEnd::kStopped : SendEnd::kFailed);
   }
   return SendPayload(view, transfer, calls, pipe, image + kImageHeaderSize,
                      size - kImageHeaderSize);
@@ -91,7 +86,7 @@ SendEnd SendImage(SenderView& view, HANDLE pipe, const BYTE* image, DWORD size) 
 
 UINT __cdecl ImageSendThread(LPVOID param) {
   SenderView& view = *static_cast<SenderView*>(param);
-  g_bStageDone = 0;
+  g_bStageDone.store(0, std::memory_order_relaxed);
   view.DisableUpdateButton();
 
   // Without a header and four payload bytes the block holds no image: the
@@ -111,11 +106,12 @@ UINT __cdecl ImageSendThread(LPVOID param) {
   ::CloseHandle(g_hPipeOut);
   g_hPipeOut = INVALID_HANDLE_VALUE;
 
-  // A stopped sender has failed nothing: the run ends with the dialog.
+  // A stopped sender has failed nothing: the run ends with the dialog. The
+  // flag is the last store: what the run reads after it is ordered before.
   if (end == SendEnd::kSent) {
-    g_bStageDone = 1;
+    g_bStageDone.store(1, std::memory_order_release);
   } else if (end != SendEnd::kStopped) {
-    g_bStageFailed = 1;
+    g_bStageFailed.store(1, std::memory_order_release);
   }
   return 0;
 }

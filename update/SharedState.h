@@ -1,8 +1,13 @@
 #pragma once
 // What the update run hands to its workers and back. There are no locks:
-// each value has one writer at a time and is handed over by order (the run
-// writes before it starts a worker and reads after the worker has ended).
+// each value has one writer at a time and is handed over by order. The run
+// writes before it starts a worker (the thread's start orders those stores);
+// a worker's last stores are ordered before its flag below, which it sets
+// with release and the run reads with acquire, or before its thread's end,
+// which the run waits on.
 #include <windows.h>
+
+#include <atomic>
 
 class PipeCalls;
 
@@ -10,19 +15,20 @@ class PipeCalls;
 // from its start until it frees the block.
 extern BYTE* g_pImage;
 extern DWORD g_nImageSize;
-// Payload bytes the device has taken.
-extern volatile DWORD g_nImageSent;
+// Payload bytes the device has taken, in whole writes; read by the run once
+// the sender has ended.
+extern std::atomic<DWORD> g_nImageSent;
 // The stage's "PIPE00" handle, owned and closed by the image sender.
 extern HANDLE g_hPipeOut;
 // Set by the image sender as its very last act: g_bStageDone when every
 // byte of its image went out, g_bStageFailed when it had to give up; neither
 // when it stopped before its image (g_bStopBeforeImage).
-extern volatile LONG g_bStageDone;
-extern volatile LONG g_bStageFailed;
+extern std::atomic<LONG> g_bStageDone;
+extern std::atomic<LONG> g_bStageFailed;
 // Set by the update run when the dialog closes while a sender works: a
 // sender whose start command the device has not taken yet stops without
 // sending anything of its image; once it has, the image goes out whole.
-extern volatile LONG g_bStopBeforeImage;
+extern std::atomic<LONG> g_bStopBeforeImage;
 
 // What every image sender works with besides its image, taken as it starts:
 // the pipe calls beneath its deadlines (nullptr: the real ones) and how long
@@ -35,7 +41,8 @@ struct SenderSetup {
 };
 extern SenderSetup g_senderSetup;
 
-// Set by the identification listener when the device answered 'T'.
-extern volatile LONG g_bDeviceAck;
+// Set by the identification listener when this run's reply began with 'T';
+// read by the run once the listener has ended.
+extern std::atomic<LONG> g_bDeviceAck;
 constexpr DWORD kAckReplySize = 10;
 extern BYTE g_ackReply[kAckReplySize];

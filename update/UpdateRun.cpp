@@ -1,5 +1,7 @@
 #include "update/UpdateRun.h"
 
+#include <cstring>
+
 #include "device/BoxTexts.h"
 #include "device/DeviceLibrary.h"
 #include "device/PipeTransfer.h"
@@ -13,26 +15,10 @@
 #include "update/UpdateFile.h"
 
 namespace {
-// The identification wait is a fixed amount of work on this thread, not a
-// clock: 800 x 900 x 900 passes, during which the device must have replied.
-constexpr DWORD kWaitOuterPasses = 800;
-constexpr DWORD kWaitMiddlePasses = 900;
-constexpr DWORD kWaitInnerPasses = 900;
 // A told listener ends within milliseconds; this bound only keeps a broken
 // one from hanging the dialog.
 constexpr DWORD kListenerStopLimitMs = 10000;
 constexpr DWORD kListenerExitCode = 1;
-
-// The counter is volatile: without it an optimising compiler deletes the
-// empty loop, the wait takes no time and every device looks silent.
-void CountIdentificationWait() {
-  for (volatile DWORD outer = 0; outer < kWaitOuterPasses; outer = outer + 1) {
-    for (volatile DWORD middle = 0; middle < kWaitMiddlePasses; middle = middle + 1) {
-      for (volatile DWORD inner = 0; inner < kWaitInnerPasses; inner = inner + 1) {
-      }
-    }
-  }
-}
 
 // How a stage ended, for the observer's log.
 constexpr char kSent[] = "sent";
@@ -62,6 +48,21 @@ unsigned long long FileBytes(const char* path) {
 }
 
 class NoObserver final : public RunObserver {};
+
+// Dispatches one waiting message of this thread, or sleeps until one
+// arrives, `worker` ends or `waitMs` pass, instead of spinning a core the
+// worker and the device need. True once `worker` has ended.
+bool PumpOnce(HANDLE worker, DWORD waitMs) {
+  if (::WaitForSingleObject(worker, 0) == WAIT_OBJECT_0) return true;
+  MSG msg;
+  if (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    ::TranslateMessage(&msg);
+    ::DispatchMessageA(&msg);
+  } else {
+    ::MsgWaitForMultipleObjectsEx(1, &worker, waitMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+  }
+  return false;
+}
 
 void StopListener(HANDLE listener) {
   if (!listener) return;
@@ -96,7 +97,7 @@ void UpdateRun::Run() {
       // Cleared before every stage, the first too: a flag left set by the
       // last image of a former run would end this stage's wait before its
       // sender has begun, and two senders would share one image.
-      g_bStageDone = 0;
+      g_bStageDone.store(0, std::memory_order_relaxed);
       const ULONGLONG startedMs = ::GetTickCount64();
       endedEarly = RunStage(stage) == StageEnd::kEndRun;
       ReportStage(stage, startedMs);
@@ -105,9 +106,14 @@ void UpdateRun::Run() {
     // sent or skipped: losing the device afterwards is no failed update.
     if (!endedEarly) m_state.updating = false;
     how = endedEarly ? kRunEndedEarly : kRunThroughEveryStage;
+    // The run ends here and the program goes on: the next click runs the
+    // whole update anew, from the identification on, as each box's "try
+    // again" says. A sender had disabled the button.
+    if (endedEarly && !m_closeRequested) m_host.EnableUpdateButton();
   }
   ReportRunEnd(how);
   m_timerResolution.End();
+  m_closeRequested = false;
   m_phase = RunPhase::kIdle;
 }
 
@@ -125,11 +131,11 @@ void UpdateRun::ReportRunEnd(const char* how) {
 }
 
 bool UpdateRun::DeferClose() {
-  if (m_phase != RunPhase::kSending && m_phase != RunPhase::kClosing) return false;
-  m_phase = RunPhase::kClosing;
+  if (m_phase != RunPhase::kIdentifying && m_phase != RunPhase::kSending) return false;
+  m_closeRequested = true;
   // A device that has not taken the start command has nothing of the image:
   // the sender stops at once and nothing is left half-written.
-  g_bStopBeforeImage = 1;
+  g_bStopBeforeImage.store(1, std::memory_order_release);
   return true;
 }
 
@@ -145,9 +151,11 @@ bool UpdateRun::IdentifyDevice() {
 
   // Each run identifies the device anew: a reply from an earlier run says
   // nothing of the device attached now.
-  g_bDeviceAck = 0;
+  g_bDeviceAck.store(0, std::memory_order_relaxed);
+  std::memset(g_ackReply, 0, sizeof g_ackReply);
   {
-    // The request's outcome is not examined; the reply tells.
+    // The request's outcome is not examined; the reply tells. One byte may
+    // be issued again: the device takes it whole or not at all.
     char request = kIdentificationRequest;
     PipeTransfer transfer;
     transfer.BoundedTransfer(pipe.get(), TransferDirection::kWrite, &request, sizeof request,
@@ -157,16 +165,35 @@ bool UpdateRun::IdentifyDevice() {
 
   ResetListenerStop();
   UniqueHandle listener = AfxBeginThread(AckListenerThread, &m_host);
-  CountIdentificationWait();
-  // The flag is read only once the listener has ended.
+  if (!listener) {
+    // Said, and no verdict on the device: it was never heard.
+    m_host.ShowBox(kDownloadFailed, MB_ICONSTOP);
+    return false;
+  }
+  AwaitReply(listener.get());
+  // The flag and the reply are read only once the listener has ended.
   StopListener(listener.get());
-  if (g_bDeviceAck) m_observer.DeviceIdentified(g_ackReply, sizeof g_ackReply);
-  if (!g_bDeviceAck) {
+  if (m_closeRequested) {
+    m_host.CloseDialog();
+    return false;
+  }
+  if (!g_bDeviceAck.load(std::memory_order_acquire)) {
     m_host.ShowBox(kNotOurDevice, MB_ICONSTOP);
     ExitAfterFatalBox();
     return false;
   }
+  m_observer.DeviceIdentified(g_ackReply, sizeof g_ackReply);
   return true;
+}
+
+void UpdateRun::AwaitReply(HANDLE listener) {
+  // The dialog goes on painting and its timer ticking meanwhile; a click is
+  // refused by the run's phase.
+  const ULONGLONG end = ::GetTickCount64() + kIdentificationLimitMs;
+  while (!m_closeRequested) {
+    const ULONGLONG now = ::GetTickCount64();
+    if (now >= end || PumpOnce(listener, static_cast<DWORD>(end - now))) return;
+  }
 }
 
 UniqueHandle UpdateRun::OpenPipeOut() {
@@ -251,7 +278,10 @@ UpdateRun::StageEnd UpdateRun::SendStageImage(int stage, const BYTE (&header)[kH
   }
   m_stageOutcome = kFailedNoSender;
   UniqueHandle sender = StartSender(image, size, pipe);
-  if (!sender) return StageEnd::kEndRun;
+  if (!sender) {
+    m_host.ShowBox(kDownloadFailed, MB_ICONSTOP);
+    return StageEnd::kEndRun;
+  }
   // The stage line's text: why the session must not end now.
   m_observer.ImageStarted(m_host.MessageText(kUpdateStages[stage].statusKey));
   return AwaitSender(sender.get());
@@ -260,10 +290,10 @@ UpdateRun::StageEnd UpdateRun::SendStageImage(int stage, const BYTE (&header)[kH
 UniqueHandle UpdateRun::StartSender(UniqueHeapBlock& image, DWORD size, UniqueHandle& pipe) {
   g_pImage = static_cast<BYTE*>(image.get());
   g_nImageSize = size;
-  g_nImageSent = 0;
+  g_nImageSent.store(0, std::memory_order_relaxed);
   g_hPipeOut = pipe.get();
-  g_bStageFailed = 0;
-  g_bStopBeforeImage = 0;
+  g_bStageFailed.store(0, std::memory_order_relaxed);
+  g_bStopBeforeImage.store(0, std::memory_order_relaxed);
   m_host.SetPresenceTimer(PresenceWatch::kAttachedPeriodMs);
   UniqueHandle sender = AfxBeginThread(ImageSendThread, static_cast<SenderView*>(&m_host));
   if (!sender) {
@@ -281,43 +311,36 @@ UpdateRun::StageEnd UpdateRun::AwaitSender(HANDLE sender) {
   m_phase = RunPhase::kSending;
   m_shownPosition = m_host.ProgressPosition();
   PumpUntilStageEnds(sender);
-  const bool closeRequested = m_phase == RunPhase::kClosing;
   m_phase = RunPhase::kStaging;
   ReportProgress();
-  m_payloadSent = g_nImageSent;
-  m_stageOutcome = g_bStageFailed   ? kFailedTransfer
-                   : !g_bStageDone  ? kStoppedBeforeImage
-                   : closeRequested ? kSentThenClosed
-                                    : kSent;
-  m_observer.ImageEnded(!g_bStageFailed);
+  // The sender has ended or set its done flag, its last store: what it left
+  // is ordered before either.
+  const bool done = g_bStageDone.load(std::memory_order_acquire) != 0;
+  const bool failed = g_bStageFailed.load(std::memory_order_acquire) != 0;
+  m_payloadSent = g_nImageSent.load(std::memory_order_relaxed);
+  m_stageOutcome = failed             ? kFailedTransfer
+                   : !done            ? kStoppedBeforeImage
+                   : m_closeRequested ? kSentThenClosed
+                                      : kSent;
+  m_observer.ImageEnded(!failed);
 
-  if (g_bStageFailed) m_host.ShowBox(kDownloadFailed, MB_ICONSTOP);
-  if (closeRequested) {
-    m_host.CloseDialog();
-  } else if (g_bStageFailed) {
-    // The run ends here and the program goes on: the next click runs the
-    // whole update anew, from the identification on.
-    m_host.EnableUpdateButton();
+  if (failed) {
+    // A write fails at once when the device has gone as well as when only
+    // its pipe broke: a device that has gone is the watch's to tell.
+    m_host.ProbeDeviceNow();
+    m_host.ShowBox(kDownloadFailed, MB_ICONSTOP);
   }
-  return (g_bStageFailed || closeRequested) ? StageEnd::kEndRun : StageEnd::kSent;
+  if (m_closeRequested) m_host.CloseDialog();
+  return (failed || m_closeRequested) ? StageEnd::kEndRun : StageEnd::kSent;
 }
 
 void UpdateRun::PumpUntilStageEnds(HANDLE sender) {
   // The sender's calls on the dialog's controls complete only while this
   // thread dispatches messages; so do painting and the presence watch.
-  // With nothing to dispatch it sleeps until a message arrives or the sender
-  // ends, instead of spinning a core the sender and the device need.
   for (;;) {
-    if (::WaitForSingleObject(sender, 0) == WAIT_OBJECT_0) return;
-    MSG msg;
-    if (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageA(&msg);
-    } else {
-      ::MsgWaitForMultipleObjectsEx(1, &sender, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-    }
+    if (PumpOnce(sender, INFINITE)) return;
     ReportProgress();
-    if (g_bStageDone) return;
+    if (g_bStageDone.load(std::memory_order_acquire)) return;
   }
 }
 

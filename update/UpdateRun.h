@@ -19,6 +19,10 @@
 // on "PIPE01" (update/AckListener.h).
 constexpr char kIdentificationRequest = '!';
 constexpr DWORD kIdentificationPollBudget = 1000;
+// How long the run waits for the device's reply, by the clock: long enough
+// for a slow library or a busy bus, short enough that a silent device is
+// called so soon. A device that answers at once is not kept waiting.
+constexpr DWORD kIdentificationLimitMs = 3000;
 
 // The dialog's state the run works on; the dialog keeps it by name.
 struct UpdateRunState {
@@ -40,10 +44,11 @@ class UpdateRun {
   // The update button. A click while a run is under way, dispatched by the
   // run's own message pump or by one of its boxes, starts nothing.
   void Run();
-  // A close of the dialog (Cancel, Escape, the close box). True while a
-  // sender works: the run ends the dialog once the image has gone out or its
-  // stage failed, or as soon as the sender has stopped when the device had
-  // not taken the start command; the caller does not close now.
+  // A close of the dialog (Cancel, Escape, the close box). True while the
+  // device is being identified or a sender works: the run ends the dialog
+  // once the listener has stopped, once the image has gone out or its stage
+  // failed, or as soon as the sender has stopped when the device had not
+  // taken the start command; the caller does not close now.
   bool DeferClose();
   // After a fatal box: gives the timer resolution back, which ExitProcess
   // would not, then ends the program.
@@ -53,11 +58,14 @@ class UpdateRun {
 
  private:
   // Where a run is. A click is taken only in kIdle; a close is deferred in
-  // kSending and kClosing.
-  enum class RunPhase { kIdle, kIdentifying, kStaging, kSending, kClosing };
+  // kIdentifying and kSending.
+  enum class RunPhase { kIdle, kIdentifying, kStaging, kSending };
   enum class StageEnd { kSkipped, kSent, kEndRun };
 
   bool IdentifyDevice();
+  // Dispatches the dialog's messages until the listener has ended (the reply
+  // came), kIdentificationLimitMs have passed or a close was asked for.
+  void AwaitReply(HANDLE listener);
   // "PIPE00" of the device the watch found; empty once the reason it could
   // not be opened has been shown.
   UniqueHandle OpenPipeOut();
@@ -80,6 +88,8 @@ class UpdateRun {
   UpdateRunState m_state;
   RunObserver& m_observer;
   RunPhase m_phase = RunPhase::kIdle;
+  // A close came while the run could not end at once (DeferClose).
+  bool m_closeRequested = false;
   // What the observer has been told of the run and of its current stage.
   bool m_runReported = false;
   const char* m_stageOutcome = nullptr;

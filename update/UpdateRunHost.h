@@ -28,9 +28,12 @@ class UpdateRunHost : public SenderView {
   // Ends the program at once; no destructor runs. Returns only in a test's
   // stand-in host.
   virtual void ExitProgram() = 0;
-  // The update button takes clicks again: after a run whose transfer failed
-  // and that did not end the program.
+  // The update button takes clicks again: after a run that ended early and
+  // did not end the program.
   virtual void EnableUpdateButton() = 0;
+  // Runs the presence watch's probe now: a device that has gone while an
+  // update is under way ends the program there, as at any tick.
+  virtual void ProbeDeviceNow() = 0;
 
  protected:
   ~UpdateRunHost() = default;

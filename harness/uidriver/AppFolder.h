@@ -51,8 +51,8 @@ class AppFolder {
   bool AddDeviceLibrary(Place place = Place::kProgramFolder) {
     return AddFromBin(kDeviceLibraryName, place);
   }
-  // The program starts the installer from its current folder.
-  bool AddInstaller(Place place = Place::kCurrentFolder) {
+  // The installer ships beside the program.
+  bool AddInstaller(Place place = Place::kProgramFolder) {
     return AddFromBin(kInstallerName, place);
   }
 

@@ -10,7 +10,7 @@ DWORD CountingCalls::Issue(HANDLE pipe, TransferDirection direction, void* buffe
   return error;
 }
 
-BOOL CountingCalls::Poll(HANDLE pipe, OVERLAPPED* record, DWORD* bytes) {
+DWORD CountingCalls::Poll(HANDLE pipe, OVERLAPPED* record, DWORD* bytes) {
   ++polls;
   if (beforePoll) beforePoll(polls);
   return PipeCalls::Poll(pipe, record, bytes);

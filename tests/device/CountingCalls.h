@@ -10,10 +10,12 @@ class CountingCalls : public PipeCalls {
   DWORD Issue(HANDLE pipe, TransferDirection direction, void* buffer, DWORD length, DWORD* bytes,
               OVERLAPPED* record) override;
   bool AwaitCompletion(OVERLAPPED* record, DWORD milliseconds) override;
-  BOOL Poll(HANDLE pipe, OVERLAPPED* record, DWORD* bytes) override;
+  DWORD Poll(HANDLE pipe, OVERLAPPED* record, DWORD* bytes) override;
   void Cancel(HANDLE pipe) override;
   DWORD QueryEnd(HANDLE pipe, OVERLAPPED* record, DWORD* bytes) override;
   void PauseWhileEnding() override;
+  // Gives up once `giveUpAtPoll` polls have been made (0: never).
+  bool GivenUp() const override { return giveUpAtPoll > 0 && polls >= giveUpAtPoll; }
 
   int issues = 0;
   int polls = 0;
@@ -21,6 +23,7 @@ class CountingCalls : public PipeCalls {
   int cancels = 0;
   int endQueries = 0;
   int endPauses = 0;
+  int giveUpAtPoll = 0;
   // Set when a transfer was issued on a record whose last transfer had not
   // ended: the system could then write into it twice.
   bool issuedOnPendingRecord = false;

@@ -134,6 +134,83 @@ TEST_P(PipeTransferLanding, CompletesOnceWhereverThePeerAnswers) {
 INSTANTIATE_TEST_SUITE_P(, PipeTransferLanding, ::testing::ValuesIn(kLandingCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A write issued once: wherever the device takes it, whenever the calls give
+// up or the pipe breaks, it is never issued again, so no byte of it can reach
+// the device twice.
+enum class OncePeer { kTakesInAPoll, kTakesBeforeTheCancel, kNeverTakes, kClosesItsEnd };
+
+struct OnceCase {
+  const char* name;
+  OncePeer peer;
+  TransferOutcome outcome;
+  int cancels;
+};
+
+const OnceCase kOnceCases[] = {
+    {"TakenInALaterPoll", OncePeer::kTakesInAPoll, kCompleted, 0},
+    {"TakenBeforeTheCancel", OncePeer::kTakesBeforeTheCancel, kCompleted, 1},
+    {"NeverTaken", OncePeer::kNeverTakes, kNotCompleted, 1},
+    {"PipeBrokenWhileWaiting", OncePeer::kClosesItsEnd, kNotCompleted, 0},
+};
+
+class TransferOnce : public ::testing::TestWithParam<OnceCase> {};
+
+TEST_P(TransferOnce, IssuesTheWriteOnceWhateverFollows) {
+  constexpr int kActAtPoll = 5;
+  const OnceCase& c = GetParam();
+  TestPipe pipe(kUnbuffered);
+  ASSERT_TRUE(pipe.open());
+  CountingCalls calls;
+  std::string received;
+  calls.beforePoll = [&](int poll) {
+    if (poll != kActAtPoll) return;
+    if (c.peer == OncePeer::kTakesInAPoll) received += pipe.PeerReadAvailable();
+    if (c.peer == OncePeer::kClosesItsEnd) pipe.PeerClose();
+  };
+  if (c.peer == OncePeer::kTakesBeforeTheCancel || c.peer == OncePeer::kNeverTakes) {
+    calls.giveUpAtPoll = kActAtPoll;
+  }
+  calls.beforeCancel = [&](int) {
+    if (c.peer == OncePeer::kTakesBeforeTheCancel) received += pipe.PeerReadAvailable();
+  };
+  std::string chunk = Chunk();
+
+  PipeTransfer transfer(calls);
+  EXPECT_EQ(transfer.TransferOnce(pipe.client(), kWrite, &chunk[0], kChunkSize), c.outcome);
+
+  EXPECT_EQ(calls.issues, 1);
+  EXPECT_EQ(calls.cancels, c.cancels);
+  EXPECT_EQ(calls.polls, kActAtPoll);
+  EXPECT_FALSE(calls.issuedOnPendingRecord);
+  EXPECT_TRUE(transfer.Usable());
+  if (c.peer != OncePeer::kClosesItsEnd) received += pipe.PeerReadAvailable();
+  EXPECT_EQ(received, c.outcome == kCompleted ? chunk : std::string());
+}
+
+INSTANTIATE_TEST_SUITE_P(, TransferOnce, ::testing::ValuesIn(kOnceCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A pipe that breaks during the wait is no busy device: the transfer ends at
+// that poll, with no cancel and no second issue.
+TEST(PipeTransfer, APipeBrokenDuringTheWaitEndsTheBoundedTransferAtOnce) {
+  for (TransferDirection direction : {kRead, kWrite}) {
+    TestPipe pipe(kUnbuffered);
+    ASSERT_TRUE(pipe.open());
+    CountingCalls calls;
+    calls.beforePoll = [&](int poll) {
+      if (poll == 1) pipe.PeerClose();
+    };
+    std::string buffer = direction == kRead ? std::string(kReplyLength, '\0') : Chunk();
+    PipeTransfer transfer(calls);
+    EXPECT_EQ(transfer.BoundedTransfer(pipe.client(), direction, &buffer[0],
+                                       static_cast<DWORD>(buffer.size()), kBudget),
+              kNotCompleted);
+    EXPECT_EQ(calls.issues, 1);
+    EXPECT_EQ(calls.polls, 1);
+    EXPECT_EQ(calls.cancels, 0);
+  }
+}
+
 TEST(PipeTransfer, HandleOfMinusOneFailsAtTheIssue) {
   for (TransferDirection direction : {kRead, kWrite}) {
     CountingCalls calls;

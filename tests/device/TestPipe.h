@@ -19,6 +19,8 @@ class TestPipe {
   void PeerWrite(const std::string& bytes);
   // The device takes what the client has written so far, without blocking.
   std::string PeerReadAvailable();
+  // The device closes its end: the client's transfers fail, pending ones too.
+  void PeerClose() { m_server.reset(); }
 
  private:
   UniqueHandle m_server;

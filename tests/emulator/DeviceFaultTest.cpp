@@ -350,7 +350,14 @@ TEST_P(BrokenOpen, OpensButFailsEveryTransferWhileTheDeviceStaysAttached) {
   EXPECT_FALSE(transfer.pending());
   EXPECT_NE(transfer.error(), static_cast<DWORD>(ERROR_IO_INCOMPLETE));
   EXPECT_TRUE(OpenDev());
-  EXPECT_TRUE(OpenPipe(GetParam().name));
+  // The next open is served as usual, once the open before it has ended.
+  first.reset();
+  UniqueHandle next = OpenPipe(GetParam().name);
+  ASSERT_TRUE(next);
+  if (GetParam().pipe == DevicePipe::Out) {
+    EXPECT_TRUE(PlainWrite(next.get(), Bytes("!")));
+    EXPECT_TRUE(device->WaitForWriteCount(1, kWaitMs));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Pipes, BrokenOpen,

@@ -1,6 +1,7 @@
 // Device faults across the four stages: unplugged at seeded byte offsets,
-// stalled for good in a payload or at a start command, slow to read, silent
-// or wrong in its reply, gone and back during the identification wait.
+// stalled for good in a payload or at a start command, pausing inside a
+// write, its pipe broken while it stays attached, slow to read, silent, late,
+// empty or wrong in its reply, gone and back during the identification wait.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -18,6 +19,13 @@ constexpr DWORD kStallBoundMs = kChunkGiveUpMs + 10000;
 constexpr DWORD kHeldWatchMs = 3000;
 constexpr DWORD kSlowBoundMs = 30000;
 constexpr DWORD kReplyBoundMs = 15000;
+// A pause inside a write: longer than any poll budget a write was ever given.
+constexpr DWORD kHoldMs = 3000;
+constexpr DWORD kHoldBoundMs = 30000;
+// A write on a broken pipe fails at once: the box comes within seconds.
+constexpr DWORD kBrokenBoundMs = 10000;
+// Later than the counted wait of a quarter second, within the run's limit.
+constexpr DWORD kLateReplyMs = 1500;
 constexpr size_t kStartCommand = wire::kStartCommandBytes;
 
 // The device campaign's four images; each has a first chunk, a middle of
@@ -259,8 +267,8 @@ double PollPeriodMs() {
 
 struct SlowCase {
   const char* name;
-  // The device's delay before each read, in polls of a bounded wait. Start
-  // commands wait 1000 polls twice, chunks 2000 twice.
+  // The device's delay before each read, in polls of one millisecond: past
+  // the poll budgets writes were once cancelled and issued again after.
   unsigned delayPolls;
   const char* outcome;
 };
@@ -293,20 +301,104 @@ TEST_P(FaultSlow, EveryWriteArrivesOnceAndTheImageIsWhole) {
 
 INSTANTIATE_TEST_SUITE_P(
     Delays, FaultSlow,
-    ::testing::Values(SlowCase{"StartCommandInSecondWait", 1500,
-                               "start command done in its second wait, chunk in its first"},
-                      SlowCase{"ChunkInSecondWait", 3000,
-                               "chunk done in its second wait, start command after the re-issue"},
-                      SlowCase{"ChunkAfterReissue", 5000,
-                               "start command and chunk done only after the re-issue"}),
+    ::testing::Values(
+        SlowCase{"Reads1500PollsLate", 1500, "each write waited for, none issued again"},
+        SlowCase{"Reads3000PollsLate", 3000, "each write waited for, none issued again"},
+        SlowCase{"Reads5000PollsLate", 5000, "each write waited for, none issued again"}),
     [](const ::testing::TestParamInfo<SlowCase>& info) { return std::string(info.param.name); });
+
+// ---- Pauses inside a write ---------------------------------------------
+
+// The device takes part of one write, holds for seconds (erasing a flash
+// page) and then reads the rest: the write stays issued and gets there whole.
+struct PauseCase {
+  const char* name;
+  int stage;
+  Region region;
+};
+
+void PrintTo(const PauseCase& c, std::ostream* out) { *out << c.name; }
+
+class FaultPauseInWrite : public ::testing::TestWithParam<PauseCase> {};
+
+TEST_P(FaultPauseInWrite, TheWriteIsFinishedNotIssuedAgain) {
+  const PauseCase& c = GetParam();
+  const WireLayout wire = CampaignLayout();
+  const std::pair<size_t, size_t> range = RegionRange(c.stage, c.region);
+  // Halfway into the region's first write.
+  const size_t firstWrite = c.region == Region::kStartCommand ? kStartCommand : wire::kChunkBytes;
+  DeviceEmulatorConfig config = CampaignCase::RealDevice();
+  config.holdAfterBytes = wire.StageBegin(c.stage) + range.first + firstWrite / 2;
+  config.holdMs = kHoldMs;
+  CampaignCase run(config);
+  AddCampaignImages(run);
+  ASSERT_TRUE(run.Start());
+  run.ClickUpdate();
+  run.SetOutcome("all images whole, \"1030\"; no box");
+  ASSERT_TRUE(run.Watch([&] { return run.RunOver(wire.Size()); }, kHoldBoundMs));
+  run.ExpectBoxes({});
+  run.ExpectRunning();
+  run.ExpectReceivedExactly(wire.Size());
+  EXPECT_EQ(run.session.Text(IDC_RESULT_TEXT), run.LangText(lang::kImageSent));
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, FaultPauseInWrite,
+                         ::testing::Values(PauseCase{"S1_StartCommand", 0, Region::kStartCommand},
+                                           PauseCase{"S2_FirstChunk", 1, Region::kFirstChunk},
+                                           PauseCase{"S4_Middle", 3, Region::kMiddle}),
+                         [](const ::testing::TestParamInfo<PauseCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// ---- Pipe broken while attached ----------------------------------------
+
+// The device breaks its end of a stage's pipe and still answers its presence
+// probe: the first write fails at once, and the stage with it.
+struct BrokenCase {
+  const char* name;
+  int stage;
+};
+
+void PrintTo(const BrokenCase& c, std::ostream* out) { *out << c.name; }
+
+class FaultBrokenPipe : public ::testing::TestWithParam<BrokenCase> {};
+
+TEST_P(FaultBrokenPipe, FailsTheStageAtOnceAndTheProgramGoesOn) {
+  const BrokenCase& c = GetParam();
+  const WireLayout wire = CampaignLayout();
+  // The identification opened PIPE00 first; each stage before opened it once.
+  DeviceEmulatorConfig config = CampaignCase::RealDevice();
+  config.breakPipe00Open = static_cast<unsigned>(c.stage) + 2;
+  CampaignCase run(config);
+  AddCampaignImages(run);
+  ASSERT_TRUE(run.Start());
+  run.ClickUpdate();
+  run.SetOutcome(
+      "the run's stop box \"USB Download Fail !!! Try Again !\" at once; keeps running, the "
+      "update button usable again; nothing of the broken stage's image");
+  ASSERT_TRUE(
+      run.Watch([&] { return run.SawBox(kDownloadFailed) && !run.BoxOpen(); }, kBrokenBoundMs));
+  run.ExpectBoxes({kRunStopBox});
+  run.ExpectRunning();
+  run.ExpectUpdateButtonEnabled(true);
+  EXPECT_EQ(run.session.Text(IDC_DEVICE_STATUS), run.LangText(lang::kDeviceAttached));
+  run.WatchQuietFor(1000);
+  run.ExpectReceivedExactly(wire.StageBegin(c.stage));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, FaultBrokenPipe,
+                         ::testing::Values(BrokenCase{"S1", 0}, BrokenCase{"S3", 2}),
+                         [](const ::testing::TestParamInfo<BrokenCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // ---- Replies -----------------------------------------------------------
 
 struct ReplyCase {
   const char* name;
   Bytes reply;
-  bool stalled;  // the device never reads the request
+  bool stalled;     // the device never reads the request
+  bool emptyReply;  // a read that completes with no byte
 };
 
 void PrintTo(const ReplyCase& c, std::ostream* out) { *out << c.name; }
@@ -317,6 +409,7 @@ TEST_P(FaultReply, AnUnidentifiedDeviceGetsNothingAndTheProgramEnds) {
   DeviceEmulatorConfig config = CampaignCase::RealDevice();
   config.reply = GetParam().reply;
   config.stalled = GetParam().stalled;
+  config.emptyReply = GetParam().emptyReply;
   CampaignCase run(config);
   AddCampaignImages(run);
   ASSERT_TRUE(run.Start());
@@ -330,10 +423,25 @@ TEST_P(FaultReply, AnUnidentifiedDeviceGetsNothingAndTheProgramEnds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, FaultReply,
-    ::testing::Values(ReplyCase{"Missing_RequestNeverRead", {}, true},
-                      ReplyCase{"Short_OneOtherByte", {'X'}, false},
-                      ReplyCase{"OtherFirstByte_ZeroThenT", {0, 'T', 'Q', 'U'}, false}),
+    ::testing::Values(ReplyCase{"Missing_RequestNeverRead", {}, true, false},
+                      ReplyCase{"Short_OneOtherByte", {'X'}, false, false},
+                      ReplyCase{"OtherFirstByte_ZeroThenT", {0, 'T', 'Q', 'U'}, false, false},
+                      ReplyCase{"Empty_NoByte", {}, false, true}),
     [](const ::testing::TestParamInfo<ReplyCase>& info) { return std::string(info.param.name); });
+
+TEST(FaultReplyLate, AReplyAfterOneAndAHalfSecondsIdentifies) {
+  DeviceEmulatorConfig config = CampaignCase::RealDevice();
+  config.replyDelayMs = kLateReplyMs;
+  CampaignCase run(config);
+  AddCampaignImages(run);
+  ASSERT_TRUE(run.Start());
+  run.ClickUpdate();
+  run.SetOutcome("identified; all images whole, \"1030\"; no box");
+  ASSERT_TRUE(run.Watch([&] { return run.RunOver(run.layout.Size()); }, kHoldBoundMs));
+  run.ExpectBoxes({});
+  run.ExpectRunning();
+  run.ExpectReceivedExactly(run.layout.Size());
+}
 
 // ---- Gone during the identification wait, and back ---------------------
 

@@ -143,7 +143,7 @@ TEST(FaultSurroundings, AMissingInstallerShowsNothing) {
   DeviceEmulatorConfig config = CampaignCase::RealDevice();
   config.present = false;
   CampaignCase run(config);
-  ASSERT_TRUE(::DeleteFileA(run.session.folder.InCurrentFolder(uidriver::kInstallerName).c_str()));
+  ASSERT_TRUE(::DeleteFileA(run.session.folder.InProgramFolder(uidriver::kInstallerName).c_str()));
   ASSERT_TRUE(run.Start({true, false, ""}));
   run.SetOutcome("status \"1025\", nothing shown; the device attached later: \"1024\"");
   run.WatchQuietFor(kQuietMs);

@@ -40,15 +40,18 @@ class RecordingView : public SenderView {
   std::vector<std::string> results;
 };
 
-// The positions the bar went through when it was moved after every chunk,
-// each shown once: the bar must still pass through exactly these.
+// The positions the bar goes through when it is moved after every chunk,
+// each shown once: a unit per hundredth of the payload (at least a byte),
+// never past the bar's end, and the end once the last chunk is out.
 std::vector<int> DistinctChunkPositions(DWORD payload) {
+  const int full = static_cast<int>(kProgressUnits);
   DWORD step = payload / kProgressUnits;
   if (step == 0) step = 1;
   std::vector<int> positions;
   for (DWORD sent = 0; sent < payload;) {
     sent += payload - sent < kChunkBytes ? payload - sent : kChunkBytes;
-    const int position = static_cast<int>(sent / step);
+    int position = sent == payload ? full : static_cast<int>(sent / step);
+    if (position > full) position = full;
     if (positions.empty() || positions.back() != position) positions.push_back(position);
   }
   return positions;
@@ -95,8 +98,8 @@ TEST_P(ImageSenderTest, MovesTheBarThroughEachPositionOnceAndSendsEveryByte) {
   const Bytes image = MakeImage(payload, kImageSeed);
   Send(image);
 
-  EXPECT_EQ(g_bStageDone, 1);
-  EXPECT_EQ(g_bStageFailed, 0);
+  EXPECT_EQ(g_bStageDone.load(), 1);
+  EXPECT_EQ(g_bStageFailed.load(), 0);
   EXPECT_EQ(view.disabled, 1);
   EXPECT_EQ(view.positions, DistinctChunkPositions(payload));
   EXPECT_EQ(view.results, std::vector<std::string>{SampleText(lang::kImageSent)});
@@ -106,12 +109,13 @@ TEST_P(ImageSenderTest, MovesTheBarThroughEachPositionOnceAndSendsEveryByte) {
   EXPECT_EQ(device->Bytes(), wire);
 }
 
-// A payload under a hundred bytes (step 1, ends below 100); one that ends
-// above 100 (250: step 2, last position 125); a chunk and a byte; several
-// chunks per position, where the first positions are 0.
+// A payload under a hundred bytes (step 1); ones whose step leaves a
+// remainder past the bar's end (150: step 1; 250: step 2; 8492: step 84,
+// 101 units); a chunk and a byte; several chunks per position, where the
+// first positions are 0.
 INSTANTIATE_TEST_SUITE_P(Payloads, ImageSenderTest,
-                         ::testing::Values(4u, 250u, kChunkBytes + 1, 3 * kChunkBytes + 1,
-                                           1000u * kChunkBytes + 123));
+                         ::testing::Values(4u, 150u, 250u, 8492u, kChunkBytes + 1,
+                                           3 * kChunkBytes + 1, 1000u * kChunkBytes + 123));
 
 // The real calls, but a completed write reports another byte count, as a
 // device library or driver might.
@@ -126,10 +130,10 @@ class MisreportingCalls : public PipeCalls {
     if (error == ERROR_SUCCESS) *bytes = m_reported(length);
     return error;
   }
-  BOOL Poll(HANDLE pipe, OVERLAPPED* record, DWORD* bytes) override {
-    const BOOL completed = PipeCalls::Poll(pipe, record, bytes);
-    if (completed) *bytes = m_reported(m_length);
-    return completed;
+  DWORD Poll(HANDLE pipe, OVERLAPPED* record, DWORD* bytes) override {
+    const DWORD state = PipeCalls::Poll(pipe, record, bytes);
+    if (state == ERROR_SUCCESS) *bytes = m_reported(m_length);
+    return state;
   }
   DWORD QueryEnd(HANDLE pipe, OVERLAPPED* record, DWORD* bytes) override {
     const DWORD error = PipeCalls::QueryEnd(pipe, record, bytes);
@@ -156,8 +160,8 @@ TEST_P(MisreportedCounts, StillSendEachWriteOnce) {
   const Bytes image = MakeImage(3 * kChunkBytes + 1, kImageSeed);
   Send(image);
 
-  EXPECT_EQ(g_bStageDone, 1);
-  EXPECT_EQ(g_bStageFailed, 0);
+  EXPECT_EQ(g_bStageDone.load(), 1);
+  EXPECT_EQ(g_bStageFailed.load(), 0);
   const Bytes wire = wire::OnTheWire(image);
   ASSERT_TRUE(device->WaitForTotalBytes(wire.size(), kSenderLimitMs));
   EXPECT_FALSE(device->WaitForTotalBytes(wire.size() + 1, kQuietMs));
@@ -181,8 +185,8 @@ class NoWholeImage : public SenderWithDevice, public ::testing::WithParamInterfa
 TEST_P(NoWholeImage, SendsNothingAndFailsTheStage) {
   Send(Truncated(MakeImage(4, kImageSeed), GetParam()));
 
-  EXPECT_EQ(g_bStageDone, 0);
-  EXPECT_EQ(g_bStageFailed, 1);
+  EXPECT_EQ(g_bStageDone.load(), 0);
+  EXPECT_EQ(g_bStageFailed.load(), 1);
   EXPECT_TRUE(view.results.empty());
   EXPECT_FALSE(device->WaitForTotalBytes(1, kQuietMs));
 }

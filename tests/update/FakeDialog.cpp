@@ -159,3 +159,21 @@ void FakeDialog::SetStatusText(const char* text) {
   std::lock_guard<std::mutex> hold(m_lock);
   m_statusTexts.push_back(text);
 }
+
+bool FakeDialog::AskYesNo(const char* text) {
+  ShowBox(text, MB_YESNO);
+  return answerYes;
+}
+
+void FakeDialog::ProbeDeviceNow() {
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    ++m_probes;
+  }
+  if (onProbe) onProbe();
+}
+
+int FakeDialog::ProbeCount() const {
+  std::lock_guard<std::mutex> hold(m_lock);
+  return m_probes;
+}

@@ -39,6 +39,8 @@ class FakeDialog : public UpdateRunHost, public PresenceHost {
   std::function<void(const std::string& text)> onStageText;
   // Run as the program would end.
   std::function<void()> onExit;
+  // Run when the run asks for a probe of the device now.
+  std::function<void()> onProbe;
 
   std::vector<ShownBox> Boxes() const;
   std::vector<std::string> StageTexts() const;
@@ -47,6 +49,7 @@ class FakeDialog : public UpdateRunHost, public PresenceHost {
   int CloseCount() const;
   int ExitCount() const;
   int EnableCount() const;
+  int ProbeCount() const;
 
   // UpdateRunHost and its SenderView.
   void DisableUpdateButton() override;
@@ -60,14 +63,21 @@ class FakeDialog : public UpdateRunHost, public PresenceHost {
   void CloseDialog() override;
   void ExitProgram() override;
   void EnableUpdateButton() override;
+  void ProbeDeviceNow() override;
   // Both hosts.
   void ShowBox(const char* text, UINT type) override;
   const char* MessageText(const char* key) override;
   void SetPresenceTimer(UINT periodMs) override;
   void UpdateControls() override {}
-  // PresenceHost.
+  // PresenceHost. A question is kept as a box of type MB_YESNO and answered
+  // with `answerYes`; the program folder is `programFolder`.
   void SetStatusText(const char* text) override;
   void ExitAfterFatalBox() override;
+  bool AskYesNo(const char* text) override;
+  const char* ProgramFolder() override { return programFolder.c_str(); }
+
+  bool answerYes = false;
+  std::string programFolder;
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -83,6 +93,7 @@ class FakeDialog : public UpdateRunHost, public PresenceHost {
   int m_closes = 0;
   int m_exits = 0;
   int m_enables = 0;
+  int m_probes = 0;
   std::string m_lookedUp;
   std::vector<std::function<void()>> m_posted;
   HWND m_window = nullptr;

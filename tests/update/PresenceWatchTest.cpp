@@ -21,11 +21,16 @@ constexpr char kInstallerLog[] = "Prossel.log";
 // again if the watch did that wrongly.
 constexpr DWORD kSeveralTicksMs = 3000;
 
-size_t InstallerStarts(const UpdateSession& session) {
-  Bytes log = ReadBytes(session.folder.InCurrentFolder(kInstallerLog));
+// The stand-in logs each start beside its own file.
+size_t InstallerStarts(const UpdateSession& session, uidriver::Place place) {
+  Bytes log = ReadBytes(session.folder.PathIn(place, kInstallerLog));
   size_t lines = 0;
   for (unsigned char c : log) lines += c == '\n';
   return lines;
+}
+
+size_t InstallerStarts(const UpdateSession& session) {
+  return InstallerStarts(session, uidriver::Place::kProgramFolder);
 }
 }  // namespace
 
@@ -50,9 +55,9 @@ TEST(PresenceWatch, NoDeviceStartsTheInstallerOnceAndALaterDeviceIsShown) {
   ::Sleep(kSeveralTicksMs);
   EXPECT_EQ(InstallerStarts(session), 1u);
 
-  // The installer starts from the program's current folder.
+  // The installer beside the program starts, in the program's current folder.
   const std::string log(reinterpret_cast<const char*>(
-      ReadBytes(session.folder.InCurrentFolder(kInstallerLog)).data()));
+      ReadBytes(session.folder.InProgramFolder(kInstallerLog)).data()));
   EXPECT_NE(log.find(session.folder.CurrentFolderPath()), std::string::npos) << log;
 
   session.device.Attach();
@@ -61,6 +66,31 @@ TEST(PresenceWatch, NoDeviceStartsTheInstallerOnceAndALaterDeviceIsShown) {
   EXPECT_TRUE(session.WaitForText(IDC_DEVICE_STATUS, SampleText(lang::kDeviceNotAttached)));
   ::Sleep(kSeveralTicksMs);
   EXPECT_EQ(InstallerStarts(session), 1u);
+}
+
+// The current folder holds the update files, and anyone may have put a
+// program of that name there.
+TEST(PresenceWatch, AnInstallerOnlyInTheCurrentFolderIsStartedOnlyAfterTheUserAgrees) {
+  DeviceEmulatorConfig config;
+  config.present = false;
+  UpdateSession session(config);
+  ASSERT_TRUE(::DeleteFileA(session.folder.InProgramFolder(uidriver::kInstallerName).c_str()));
+  ASSERT_TRUE(session.folder.AddInstaller(uidriver::Place::kCurrentFolder));
+  ASSERT_TRUE(session.device.Start());
+  ASSERT_TRUE(session.Start({false, false, ""}));
+
+  uidriver::MessageBoxWindow box = session.app.WaitForMessageBox();
+  ASSERT_TRUE(box);
+  const std::optional<std::string> question = box.Text();
+  ASSERT_TRUE(question);
+  EXPECT_NE(question->find(session.folder.InCurrentFolder(uidriver::kInstallerName)),
+            std::string::npos)
+      << *question;
+  ASSERT_TRUE(box.Click(IDNO));
+  EXPECT_TRUE(box.WaitUntilClosed(uidriver::kDefaultTimeoutMs));
+  ::Sleep(kSeveralTicksMs);
+  EXPECT_EQ(InstallerStarts(session, uidriver::Place::kCurrentFolder), 0u);
+  EXPECT_FALSE(bool(session.app.FindMessageBox()));
 }
 
 TEST(PresenceWatch, ADeviceLostDuringAnUpdateEndsTheProgram) {

@@ -14,6 +14,7 @@
 
 #include "device/BoxTexts.h"
 #include "device/PresenceWatch.h"
+#include "harness/support/TempFolder.h"
 #include "harness/support/TestFiles.h"
 #include "tests/update/EmulatedSurroundings.h"
 #include "tests/update/FakeDialog.h"
@@ -153,18 +154,40 @@ size_t LogLines(const std::string& path) {
   return lines;
 }
 
+// The program's folder is one of the test's own, apart from the current
+// folder the surroundings give.
+class WatchWithInstaller : public WatchWithFakeDialog {
+ protected:
+  WatchWithInstaller() {
+    dialog.programFolder = m_programFolder.path();
+    probeDone = false;
+  }
+
+  bool AddInstaller(const std::string& folder) const {
+    return CopyInto(BinPath(kInstaller), folder, kInstaller);
+  }
+  // Starts of the installer in `folder`, once every start has ended.
+  size_t StartsFrom(const std::string& folder) const {
+    EXPECT_TRUE(WaitUntilNoInstallerRunsFrom(folder));
+    return LogLines(folder + "\\" + kInstallerLog);
+  }
+  const std::string& ProgramFolder() const { return m_programFolder.path(); }
+
+ private:
+  TempFolder m_programFolder;
+};
+
 struct InstallerCase {
   const char* name;
   std::vector<bool> presentAtTicks;
   size_t starts;
 };
 
-class DriverInstaller : public WatchWithFakeDialog,
+class DriverInstaller : public WatchWithInstaller,
                         public testing::WithParamInterface<InstallerCase> {};
 
 TEST_P(DriverInstaller, StartsAtMostOnceAndOnlyBeforeTheDeviceWasFound) {
-  ASSERT_TRUE(CopyInto(BinPath(kInstaller), surroundings.Folder(), kInstaller));
-  probeDone = false;
+  ASSERT_TRUE(AddInstaller(ProgramFolder()));
   for (bool present : GetParam().presentAtTicks) {
     if (present) {
       surroundings.device().Attach();
@@ -173,9 +196,9 @@ TEST_P(DriverInstaller, StartsAtMostOnceAndOnlyBeforeTheDeviceWasFound) {
     }
     Tick();
   }
-  ASSERT_TRUE(WaitUntilNoInstallerRunsFrom(surroundings.Folder()));
-  EXPECT_EQ(LogLines(surroundings.Folder() + "\\" + kInstallerLog), GetParam().starts);
+  EXPECT_EQ(StartsFrom(ProgramFolder()), GetParam().starts);
   EXPECT_TRUE(probeDone);
+  EXPECT_TRUE(dialog.Boxes().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -184,4 +207,57 @@ INSTANTIATE_TEST_SUITE_P(
                     InstallerCase{"FoundFirstThenGone", {true, false, false}, 0},
                     InstallerCase{"AbsentFoundAbsent", {false, true, false}, 1}),
     [](const testing::TestParamInfo<InstallerCase>& info) { return std::string(info.param.name); });
+
+// Where the installer lies decides whether it starts as it is, only after a
+// Yes that names its full path, or not at all.
+enum class LiesIn { kProgramFolder, kCurrentFolderOnly, kBothFolders, kNeither, kTheOneFolder };
+
+struct PlaceCase {
+  const char* name;
+  LiesIn liesIn;
+  bool answerYes;
+  bool asked;
+  size_t programFolderStarts;
+  size_t currentFolderStarts;
+};
+
+class InstallerPlaces : public WatchWithInstaller, public testing::WithParamInterface<PlaceCase> {};
+
+TEST_P(InstallerPlaces, OneOnlyInTheCurrentFolderStartsOnlyOnceTheUserAgrees) {
+  const PlaceCase& c = GetParam();
+  const std::string& current = surroundings.Folder();
+  if (c.liesIn == LiesIn::kTheOneFolder) dialog.programFolder = current;
+  if (c.liesIn == LiesIn::kProgramFolder || c.liesIn == LiesIn::kBothFolders) {
+    ASSERT_TRUE(AddInstaller(ProgramFolder()));
+  }
+  if (c.liesIn != LiesIn::kProgramFolder && c.liesIn != LiesIn::kNeither) {
+    ASSERT_TRUE(AddInstaller(current));
+  }
+  dialog.answerYes = c.answerYes;
+  surroundings.device().Unplug();
+  Tick();
+
+  const std::vector<ShownBox> boxes = dialog.Boxes();
+  ASSERT_EQ(boxes.size(), c.asked ? 1u : 0u);
+  if (c.asked) {
+    EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_YESNO));
+    EXPECT_NE(boxes[0].text.find(current + "\\" + kInstaller), std::string::npos) << boxes[0].text;
+  }
+  EXPECT_EQ(StartsFrom(ProgramFolder()), c.programFolderStarts);
+  EXPECT_EQ(StartsFrom(current), c.currentFolderStarts);
+  EXPECT_TRUE(probeDone);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, InstallerPlaces,
+    testing::Values(
+        PlaceCase{"BesideTheProgram", LiesIn::kProgramFolder, false, false, 1, 0},
+        PlaceCase{"OnlyInTheCurrentFolderAnsweredNo", LiesIn::kCurrentFolderOnly, false, true, 0,
+                  0},
+        PlaceCase{"OnlyInTheCurrentFolderAnsweredYes", LiesIn::kCurrentFolderOnly, true, true, 0,
+                  1},
+        PlaceCase{"InBothTheOneBesideTheProgram", LiesIn::kBothFolders, true, false, 1, 0},
+        PlaceCase{"InNeither", LiesIn::kNeither, true, false, 0, 0},
+        PlaceCase{"CurrentFolderIsTheProgramFolder", LiesIn::kTheOneFolder, false, false, 0, 1}),
+    [](const testing::TestParamInfo<PlaceCase>& info) { return std::string(info.param.name); });
 }  // namespace

@@ -96,10 +96,11 @@ TEST_F(RunObserved, AGoodRunIsAwakeThroughoutAndTheTaskbarFollowsTheBar) {
   EXPECT_EQ(observer.Count("image whole"), 2);
   EXPECT_EQ(observer.Count("stage sent"), 2);
   EXPECT_EQ(observer.Count("stage skipped: no such file"), 2);
-  // Each image ends on the position the bar ended on (100, and 150 for a
-  // payload of 150 bytes); every position told is one the bar showed.
+  // Each image ends on a full bar, also a payload of 150 bytes whose step
+  // of one byte would pass the bar's end; every position told is one the
+  // bar showed.
   const std::vector<int> shown = dialog.Positions();
-  EXPECT_EQ(observer.lastPositionAtImageEnd, (std::vector<int>{100, 150}));
+  EXPECT_EQ(observer.lastPositionAtImageEnd, (std::vector<int>{100, 100}));
   for (int position : observer.positions) {
     EXPECT_NE(std::find(shown.begin(), shown.end(), position), shown.end()) << position;
   }
@@ -194,8 +195,12 @@ TEST_F(RunLogged, AFailedStageIsLoggedAsFailed) {
   surroundings.device().StallAfterBytes(kRequest.size() + kStartCommandSize + kChunkSize);
   ScopedSenderSetup shortLimit({nullptr, kShortGiveUpMs});
   const std::string log = RunWithLogAt(surroundings.Folder() + "\\update.log");
-  EXPECT_NE(log.find("stage firmware.qv9, 21504 bytes: failed: the device did not take the image"),
-            std::string::npos)
+  // The bytes the device really took: the chunk before the stall, not the
+  // one that was given up.
+  EXPECT_NE(
+      log.find("stage firmware.qv9, 21504 bytes: failed: the device did not take the image; " +
+               std::to_string(kChunkSize) + " bytes sent"),
+      std::string::npos)
       << log;
   EXPECT_NE(log.find("run ended: ended before the last stage"), std::string::npos) << log;
 }

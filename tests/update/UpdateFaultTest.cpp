@@ -1,7 +1,9 @@
 // A device that takes its time over a start command is waited for, and a
-// close meanwhile ends the program at once; a device that stops taking data
-// must not leave the run waiting for good, nor see anything written twice,
-// nor be told its image was sent, and the update can be tried again.
+// close meanwhile ends the program at once; a device that pauses inside a
+// chunk gets the rest of it; a device that stops taking data or whose pipe
+// breaks must not leave the run waiting for good, nor see anything written
+// twice, nor be told its image was sent, and the update can be tried again;
+// a reply is waited for by the clock and must be this run's.
 // These cases keep the program's real limits.
 #include <gtest/gtest.h>
 
@@ -32,6 +34,23 @@ constexpr DWORD kCloseBoundMs = 5000;
 constexpr DWORD kStallMs = 2 * kChunkGiveUpMs;
 // GetTickCount64 here and in the program may differ by a tick.
 constexpr DWORD kTickSlackMs = 100;
+// A device that takes the first packets of a chunk, then erases a flash page.
+constexpr size_t kTakenBeforeHold = 512;
+constexpr DWORD kHoldMs = 3000;
+// Later than a counted wait of a quarter second ever lasted.
+constexpr DWORD kLateReplyMs = 1500;
+
+// Presses OK on the one box that must appear within `timeoutMs`, after
+// checking it.
+void ExpectStopBox(UpdateSession& session, const char* text,
+                   DWORD timeoutMs = uidriver::kDefaultTimeoutMs) {
+  uidriver::MessageBoxWindow box = session.app.WaitForMessageBox(timeoutMs);
+  ASSERT_TRUE(box) << "no message box for: " << text;
+  EXPECT_EQ(box.Text(), std::string(text));
+  EXPECT_EQ(box.Icon(), uidriver::BoxIcon::kStop);
+  box.PressOk();
+  EXPECT_TRUE(box.WaitUntilClosed(uidriver::kDefaultTimeoutMs));
+}
 
 Bytes Prefix(const Bytes& all, size_t bytes) { return Bytes(all.begin(), all.begin() + bytes); }
 }  // namespace
@@ -125,4 +144,76 @@ TEST(UpdateFaults, AStalledDeviceFailsTheStageAndTheUpdateCanBeTriedAgain) {
       session.WaitForText(IDC_STAGE_TEXT, SampleText(kUpdateStages[kSecondStage].statusKey)));
   EXPECT_EQ(session.device.Bytes(), expected);
   EXPECT_FALSE(bool(session.app.FindMessageBox()));
+}
+
+TEST(UpdateFaults, ADevicePausingInsideAChunkGetsTheImageWholeAndNoByteTwice) {
+  const Bytes firmware = MakeImage(8 * wire::kChunkBytes, 36);
+  DeviceEmulatorConfig config;
+  // Inside the third payload chunk.
+  config.holdAfterBytes =
+      kRequest.size() + wire::kStartCommandBytes + 2 * wire::kChunkBytes + kTakenBeforeHold;
+  config.holdMs = kHoldMs;
+  UpdateSession session(config);
+  session.AddStageFile(kFirstStage, firmware);
+  ASSERT_TRUE(session.Start());
+
+  const Bytes expected = Concat({kRequest, wire::OnTheWire(firmware)});
+  ASSERT_TRUE(session.RunUpdateUntil(expected.size()));
+  EXPECT_TRUE(session.WaitForText(IDC_RESULT_TEXT, SampleText(lang::kImageSent)));
+  EXPECT_FALSE(session.device.WaitForTotalBytes(expected.size() + 1, kOfferingMs));
+  EXPECT_EQ(session.device.Bytes(), expected);
+  EXPECT_FALSE(bool(session.app.FindMessageBox()));
+}
+
+// The pipe breaks while the device still answers its presence probe: a
+// write that fails at once is no busy device to wait for.
+TEST(UpdateFaults, ABrokenStagePipeGivesTheFailureBoxWithinSecondsAndTheButtonBack) {
+  DeviceEmulatorConfig config;
+  config.breakPipe00Open = kStageOpen;
+  UpdateSession session(config);
+  session.AddStageFile(kFirstStage, MakeImage(4 * wire::kChunkBytes, 37));
+  ASSERT_TRUE(session.Start());
+
+  session.ClickUpdate();
+  ExpectStopBox(session, kDownloadFailed, kCloseBoundMs);
+  EXPECT_TRUE(uidriver::WaitUntil(
+      [&] { return session.dialog.IsControlEnabled(IDC_UPDATE_BUTTON) == true; }));
+  EXPECT_NE(session.Text(IDC_RESULT_TEXT), SampleText(lang::kImageSent));
+  EXPECT_EQ(session.device.Bytes(), kRequest);
+  EXPECT_TRUE(session.app.IsRunning());
+}
+
+TEST(UpdateFaults, AReplyThatComesLateStillIdentifiesTheDevice) {
+  DeviceEmulatorConfig config;
+  config.replyDelayMs = kLateReplyMs;
+  UpdateSession session(config);
+  const Bytes firmware = MakeImage(wire::kChunkBytes, 38);
+  session.AddStageFile(kFirstStage, firmware);
+  ASSERT_TRUE(session.Start());
+
+  const Bytes expected = Concat({kRequest, wire::OnTheWire(firmware)});
+  ASSERT_TRUE(session.RunUpdateUntil(expected.size()));
+  EXPECT_TRUE(session.WaitForText(IDC_RESULT_TEXT, SampleText(lang::kImageSent)));
+  EXPECT_EQ(session.device.Bytes(), expected);
+  EXPECT_FALSE(bool(session.app.FindMessageBox()));
+}
+
+// The first run's reply was a 'T'; the second run's device answers with an
+// empty read, which must not pass for it.
+TEST(UpdateFaults, AnEmptyReplyOnARunTriedAgainIsNoIdentification) {
+  DeviceEmulatorConfig config;
+  config.breakPipe00Open = kStageOpen;
+  UpdateSession session(config);
+  session.AddStageFile(kFirstStage, MakeImage(wire::kChunkBytes, 39));
+  ASSERT_TRUE(session.Start());
+  session.ClickUpdate();
+  ExpectStopBox(session, kDownloadFailed);
+  ASSERT_TRUE(uidriver::WaitUntil(
+      [&] { return session.dialog.IsControlEnabled(IDC_UPDATE_BUTTON) == true; }));
+
+  session.device.SetEmptyReply();
+  session.ClickUpdate();
+  ExpectStopBox(session, kNotOurDevice);
+  EXPECT_EQ(session.app.WaitForExit(), std::optional<DWORD>(0));
+  EXPECT_EQ(session.device.Bytes(), Concat({kRequest, kRequest}));
 }

@@ -2,6 +2,9 @@
 // and an emulated device that records every byte the program writes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "app/ProgressLook.h"
 #include "app/resource.h"
 #include "harness/session/LangTexts.h"
 #include "harness/session/ProgramTexts.h"
@@ -9,6 +12,7 @@
 #include "harness/session/UpdateSession.h"
 #include "harness/session/WireReference.h"
 #include "harness/support/TestFiles.h"
+#include "harness/uidriver/WindowCapture.h"
 #include "text/LangKeys.h"
 #include "update/UpdateStages.h"
 
@@ -73,6 +77,35 @@ TEST(UpdateRun, SendsEveryFileInStageOrderByteForByte) {
   ASSERT_TRUE(session.WaitForText(IDC_DEVICE_STATUS, SampleText(lang::kDeviceNotAttached)));
   EXPECT_FALSE(uidriver::WaitUntil([&] { return bool(session.app.FindMessageBox()); }, 1500));
   EXPECT_TRUE(session.app.IsRunning());
+}
+
+// The bar's far end shows the colour of a full bar's last band, a step or
+// two short of the end colour, not the face that an empty bar, or one past
+// its range, shows there.
+bool BarEndsFull(const UpdateSession& session) {
+  constexpr int kInsetPixels = 3;
+  constexpr int kBandTolerance = 4;
+  const uidriver::PixelImage bar = uidriver::CaptureWindow(session.dialog.Control(IDC_PROGRESS));
+  if (bar.Empty()) return false;
+  const std::uint32_t end = bar.Pixel(bar.Width() - kInsetPixels, kInsetPixels);
+  auto matches = [&](int shift, int wanted) {
+    return std::abs(static_cast<int>((end >> shift) & 0xFF) - wanted) <= kBandTolerance;
+  };
+  return matches(16, GetRValue(kProgressEnd)) && matches(8, GetGValue(kProgressEnd)) &&
+         matches(0, GetBValue(kProgressEnd));
+}
+
+// A step of one byte for a payload of 150 bytes would take the bar to 150,
+// past its end.
+TEST(UpdateRun, ASmallImageEndsOnAFullBar) {
+  UpdateSession session;
+  const Bytes firmware = MakeImage(150, 5);
+  session.AddStageFile(kFirstStage, firmware);
+  ASSERT_TRUE(session.Start());
+
+  ASSERT_TRUE(session.RunUpdateUntil(kRequest.size() + OnTheWire(firmware).size()));
+  ASSERT_TRUE(session.WaitForText(IDC_RESULT_TEXT, SampleText(lang::kImageSent)));
+  EXPECT_TRUE(uidriver::WaitUntil([&] { return BarEndsFull(session); }));
 }
 
 struct HeaderCase {

@@ -1,9 +1,11 @@
 // The update run's own rules, with a stand-in dialog and an emulated device
 // in the test's process: one run at a time, a close during a send deferred
 // to the end of the image unless none of it has gone out, a device slow to
-// take a start command waited for, a failed transfer tried again, only the
-// file that was checked sent, the timer given back before a fatal exit, and
-// what the presence watch learns from the run (m_bUpdating).
+// take a start command or pausing inside a chunk waited for and never sent a
+// byte twice, a broken pipe failing the stage at once, a failed run tried
+// again, the reply taken from this run only and waited for by the clock,
+// only the file that was checked sent, the timer given back before a fatal
+// exit, and what the presence watch learns from the run (m_bUpdating).
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -34,6 +36,14 @@ constexpr DWORD kHeldForGoodMs = 600000;
 constexpr DWORD kDeviceWaitMs = 10000;
 // How long the device is watched for a write that must not come.
 constexpr DWORD kQuietMs = 300;
+// A device that takes the first packets of a chunk and then erases a flash
+// page: longer than any poll budget a write was ever given, far below the
+// chunk's limit.
+constexpr size_t kTakenBeforeHold = 512;
+constexpr DWORD kHoldMs = 3000;
+// A reply that comes well after a counted wait of a quarter second, within
+// the run's limit.
+constexpr DWORD kLateReplyMs = 1500;
 
 std::string Keyed(const char* key) { return std::string("[") + key + "]"; }
 
@@ -207,6 +217,118 @@ TEST_F(UpdateRunPhases, AFailedTransferLetsTheWholeUpdateBeTriedAgain) {
   EXPECT_EQ(dialog.EnableCount(), 1);
 }
 
+TEST_F(UpdateRunPhases, ADevicePausingInsideAChunkGetsTheRestOfItAndNoByteTwice) {
+  const Bytes firmware = MakeImage(6 * kChunkSize, 23);
+  ASSERT_TRUE(surroundings.AddFile(kUpdateStages[0].fileName, firmware));
+  // Inside the second payload chunk.
+  surroundings.device().HoldAfterBytes(
+      kRequest.size() + kStartCommandSize + kChunkSize + kTakenBeforeHold, kHoldMs);
+  run.Run();
+  EXPECT_TRUE(dialog.Boxes().empty());
+  // The sender ends once its last write completed; the device records it a
+  // moment later.
+  const Bytes expected = Concat({kRequest, wire::OnTheWire(firmware)});
+  ASSERT_TRUE(surroundings.device().WaitForTotalBytes(expected.size(), kDeviceWaitMs));
+  EXPECT_EQ(surroundings.device().Bytes(), expected);
+  EXPECT_EQ(dialog.EnableCount(), 0);
+}
+
+TEST_F(UpdateRunPhases, ADevicePausingInsideTheStartCommandGetsItOnce) {
+  const Bytes firmware = MakeImage(2 * kChunkSize, 24);
+  ASSERT_TRUE(surroundings.AddFile(kUpdateStages[0].fileName, firmware));
+  surroundings.device().HoldAfterBytes(kRequest.size() + kStartCommandSize / 2, kHoldMs);
+  run.Run();
+  EXPECT_TRUE(dialog.Boxes().empty());
+  // The sender ends once its last write completed; the device records it a
+  // moment later.
+  const Bytes expected = Concat({kRequest, wire::OnTheWire(firmware)});
+  ASSERT_TRUE(surroundings.device().WaitForTotalBytes(expected.size(), kDeviceWaitMs));
+  EXPECT_EQ(surroundings.device().Bytes(), expected);
+}
+
+// The stage's pipe breaks while the device stays attached: the write fails
+// at once, which is no busy device to wait for.
+TEST_F(UpdateRunPhases, ABrokenStagePipeFailsTheStageAtOnceAndTheButtonComesBack) {
+  constexpr unsigned kStageOpen = 2;
+  ASSERT_TRUE(surroundings.AddFile(kUpdateStages[0].fileName, MakeImage(4 * kChunkSize, 25)));
+  ASSERT_TRUE(surroundings.AddFile(kUpdateStages[1].fileName, MakeImage(kChunkSize, 26)));
+  surroundings.device().BreakOpen(DevicePipe::Out, kStageOpen);
+  run.Run();
+  ExpectTheFailureBoxAlone();
+  EXPECT_EQ(dialog.EnableCount(), 1);
+  EXPECT_EQ(dialog.ProbeCount(), 1);
+  EXPECT_EQ(surroundings.device().Bytes(), kRequest);
+  EXPECT_EQ(dialog.StageTexts().back(), Keyed(kUpdateStages[0].statusKey));
+  EXPECT_TRUE(updating);
+}
+
+TEST_F(UpdateRunPhases, ARunEndedAtALaterStageGivesTheButtonBack) {
+  const Bytes firmware = MakeImage(2 * kChunkSize, 27);
+  ASSERT_TRUE(surroundings.AddFile(kUpdateStages[0].fileName, firmware));
+  ASSERT_TRUE(surroundings.AddFile(kUpdateStages[1].fileName, Marked(MakeImage(4, 28), 'X')));
+  int enablesAtBox = -1;
+  dialog.onBox = [&] { enablesAtBox = dialog.EnableCount(); };
+  run.Run();
+  ASSERT_EQ(dialog.Boxes().size(), 1u);
+  EXPECT_EQ(dialog.Boxes()[0].text, Keyed(lang::kNotUpdateFile));
+  EXPECT_EQ(enablesAtBox, 0);
+  EXPECT_EQ(dialog.EnableCount(), 1);
+  // The sender ends once its last write completed; the device records it a
+  // moment later.
+  const Bytes expected = Concat({kRequest, wire::OnTheWire(firmware)});
+  ASSERT_TRUE(surroundings.device().WaitForTotalBytes(expected.size(), kDeviceWaitMs));
+  EXPECT_EQ(surroundings.device().Bytes(), expected);
+}
+
+TEST_F(UpdateRunPhases, ALateReplyIdentifiesTheDevice) {
+  const Bytes firmware = MakeImage(kChunkSize, 29);
+  ASSERT_TRUE(surroundings.AddFile(kUpdateStages[0].fileName, firmware));
+  surroundings.device().SetReplyDelay(kLateReplyMs);
+  run.Run();
+  EXPECT_TRUE(dialog.Boxes().empty());
+  EXPECT_EQ(dialog.ExitCount(), 0);
+  // The sender ends once its last write completed; the device records it a
+  // moment later.
+  const Bytes expected = Concat({kRequest, wire::OnTheWire(firmware)});
+  ASSERT_TRUE(surroundings.device().WaitForTotalBytes(expected.size(), kDeviceWaitMs));
+  EXPECT_EQ(surroundings.device().Bytes(), expected);
+}
+
+// The second run's device answers with an empty read: the 'T' the first
+// run received must not stand in for it.
+TEST_F(UpdateRunPhases, AnEmptyReplyOnARunTriedAgainIsNoIdentification) {
+  ScopedSenderSetup shortLimit({nullptr, kShortGiveUpMs});
+  ASSERT_TRUE(surroundings.AddFile(kUpdateStages[0].fileName, MakeImage(4 * kChunkSize, 30)));
+  surroundings.device().StallAfterBytes(kRequest.size() + kStartCommandSize);
+  run.Run();
+  ExpectTheFailureBoxAlone();
+  ASSERT_EQ(dialog.EnableCount(), 1);
+
+  surroundings.device().Resume();
+  ASSERT_TRUE(surroundings.device().WaitForConnectedCount(DevicePipe::Out, 0, kDeviceWaitMs));
+  surroundings.device().SetEmptyReply();
+  run.Run();
+  const std::vector<ShownBox> boxes = dialog.Boxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1].text, kNotOurDevice);
+  EXPECT_EQ(boxes[1].type, static_cast<UINT>(MB_ICONSTOP));
+  EXPECT_EQ(dialog.ExitCount(), 1);
+}
+
+TEST_F(UpdateRunPhases, ACloseWhileTheDeviceIsIdentifiedEndsTheDialogWithNothingSent) {
+  ASSERT_TRUE(surroundings.AddFile(kUpdateStages[0].fileName, MakeImage(kChunkSize, 31)));
+  surroundings.device().SetReplyDelay(kLateReplyMs);
+  bool deferred = false;
+  dialog.PostCall([&] { deferred = run.DeferClose(); });
+  run.Run();
+  EXPECT_TRUE(deferred);
+  EXPECT_EQ(dialog.CloseCount(), 1);
+  EXPECT_TRUE(dialog.Boxes().empty());
+  EXPECT_EQ(dialog.ExitCount(), 0);
+  EXPECT_TRUE(dialog.StageTexts().empty());
+  EXPECT_EQ(surroundings.device().Bytes(), kRequest);
+}
+
 // A file replaced between its header check and its load: whatever is loaded
 // must be the file that was checked, or nothing of it goes out.
 struct ReplacedCase {
@@ -215,6 +337,14 @@ struct ReplacedCase {
 };
 
 const Bytes kCheckedFirmware = MakeImage(3 * kChunkSize, 20);
+
+// The same size, header and all, but the four payload bytes that the header
+// check reads besides the header.
+Bytes WithFirstPayloadBytesFlipped(Bytes image) {
+  constexpr size_t kCheckedPayloadBytes = 4;
+  for (size_t at = 0; at < kCheckedPayloadBytes; ++at) image[wire::kPayloadOffset + at] ^= 0xFF;
+  return image;
+}
 
 class FileReplacedAfterItsCheck : public RunWithFakeDialog,
                                   public testing::WithParamInterface<ReplacedCase> {};
@@ -239,12 +369,13 @@ TEST_P(FileReplacedAfterItsCheck, IsNotSentAndTheRunSaysItCannotBeRead) {
 
 INSTANTIATE_TEST_SUITE_P(
     Replacements, FileReplacedAfterItsCheck,
-    testing::Values(ReplacedCase{"ShorterThanAHeader", Truncated(kCheckedFirmware, 1000)},
-                    ReplacedCase{"ShorterThanAHeaderAndFourBytes",
-                                 Truncated(kCheckedFirmware, 1027)},
-                    ReplacedCase{"Unmarked", Marked(kCheckedFirmware, 'X')},
-                    ReplacedCase{"SendFlagOff", MakeImage(3 * kChunkSize, 20, 0)},
-                    ReplacedCase{"AnotherStartCommand", MakeImage(3 * kChunkSize, 22)}),
+    testing::Values(
+        ReplacedCase{"ShorterThanAHeader", Truncated(kCheckedFirmware, 1000)},
+        ReplacedCase{"ShorterThanAHeaderAndFourBytes", Truncated(kCheckedFirmware, 1027)},
+        ReplacedCase{"Unmarked", Marked(kCheckedFirmware, 'X')},
+        ReplacedCase{"SendFlagOff", MakeImage(3 * kChunkSize, 20, 0)},
+        ReplacedCase{"AnotherStartCommand", MakeImage(3 * kChunkSize, 22)},
+        ReplacedCase{"AnotherFirstPayloadBytes", WithFirstPayloadBytesFlipped(kCheckedFirmware)}),
     [](const testing::TestParamInfo<ReplacedCase>& info) { return std::string(info.param.name); });
 
 TEST_F(UpdateRunPhases, ACloseOutsideASendIsNotDeferred) {
