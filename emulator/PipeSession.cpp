@@ -54,6 +54,8 @@ void PipeSession::Serve() {
     // instead: a flush returns once the other end has read everything.
     if (acceptance.pending()) ::WaitForSingleObject(acceptance.event(), kAcceptanceReadMs);
     ::FlushFileBuffers(m_instance.get());
+    // The opens after it take their turn.
+    if (m_pipe == DevicePipe::Out) m_state.EndOutTurn(m_outTurn);
     return;
   }
   switch (m_pipe) {
