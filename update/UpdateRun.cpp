@@ -87,23 +87,28 @@ void UpdateRun::Run() {
   m_phase = RunPhase::kIdentifying;
   m_timerResolution.Begin();
   m_runReported = true;
+  m_outcomeNoted = false;
   m_observer.RunStarted();
   const char* how = kRunNotStarted;
   if (IdentifyDevice()) {
     PrepareStages();
     bool endedEarly = false;
+    bool anySent = false;
     for (int stage = 0; stage < kStageCount && !endedEarly; ++stage) {
       // Cleared before every stage, the first too: a flag left set by the
       // last image of a former run would end this stage's wait before its
       // sender has begun, and two senders would share one image.
       g_bStageDone = 0;
       const ULONGLONG startedMs = ::GetTickCount64();
-      endedEarly = RunStage(stage) == StageEnd::kEndRun;
+      const StageEnd end = RunStage(stage);
+      endedEarly = end == StageEnd::kEndRun;
+      anySent = anySent || end == StageEnd::kSent;
       ReportStage(stage, startedMs);
     }
     // A run that went through every stage is over, whether its last file was
     // sent or skipped: losing the device afterwards is no failed update.
     if (!endedEarly) m_state.updating = false;
+    if (!endedEarly) NoteOutcome(anySent ? RunOutcome::kAllSent : RunOutcome::kNothingToSend);
     how = endedEarly ? kRunEndedEarly : kRunThroughEveryStage;
   }
   ReportRunEnd(how);
@@ -121,6 +126,7 @@ void UpdateRun::ReportStage(int stage, ULONGLONG startedMs) {
 void UpdateRun::ReportRunEnd(const char* how) {
   if (!m_runReported) return;
   m_runReported = false;
+  m_observer.RunConcluded(m_outcome);
   m_observer.RunEnded(how);
 }
 
@@ -133,7 +139,15 @@ bool UpdateRun::DeferClose() {
   return true;
 }
 
+void UpdateRun::NoteOutcome(RunOutcome outcome) {
+  if (m_outcomeNoted) return;
+  m_outcomeNoted = true;
+  m_outcome = outcome;
+}
+
 void UpdateRun::ExitAfterFatalBox() {
+  // Unless the run said why first: the presence watch found the device gone.
+  NoteOutcome(RunOutcome::kDeviceLost);
   ReportRunEnd(kRunFatal);
   m_timerResolution.End();
   m_host.ExitProgram();
@@ -162,6 +176,7 @@ bool UpdateRun::IdentifyDevice() {
   StopListener(listener.get());
   if (g_bDeviceAck) m_observer.DeviceIdentified(g_ackReply, sizeof g_ackReply);
   if (!g_bDeviceAck) {
+    NoteOutcome(RunOutcome::kNotIdentified);
     m_host.ShowBox(kNotOurDevice, MB_ICONSTOP);
     ExitAfterFatalBox();
     return false;
@@ -171,14 +186,18 @@ bool UpdateRun::IdentifyDevice() {
 
 UniqueHandle UpdateRun::OpenPipeOut() {
   if (!m_state.deviceReady) {
+    NoteOutcome(m_phase == RunPhase::kIdentifying ? RunOutcome::kNoDevice
+                                                  : RunOutcome::kDeviceLost);
     ShowMessage(lang::kDeviceNotReady);
     return UniqueHandle();
   }
   bool loaded = false;
   UniqueHandle pipe(OpenPipeOnce(kPipeOut, loaded));
   if (!loaded) {
+    NoteOutcome(RunOutcome::kLibraryMissing);
     ShowMessage(lang::kLibraryMissing);
   } else if (!pipe) {
+    NoteOutcome(RunOutcome::kTransferFailed);
     ShowMessage(lang::kDeviceNotReady);
   }
   return pipe;
@@ -187,7 +206,7 @@ UniqueHandle UpdateRun::OpenPipeOut() {
 void UpdateRun::PrepareStages() {
   m_phase = RunPhase::kStaging;
   FixedText folder;
-  DWORD length = ::GetCurrentDirectoryA(kFixedTextSize, folder);
+  DWORD length = m_host.UpdateFolder(folder);
   if (length == 0 || length >= kFixedTextSize) folder[0] = '\0';
   for (const UpdateStage& stage : kUpdateStages) {
     FixedText path;
@@ -217,11 +236,13 @@ UpdateRun::StageEnd UpdateRun::RunStage(int stage) {
     return StageEnd::kSkipped;
   }
   if (check == HeaderCheck::kTooShort || check == HeaderCheck::kUnreadable) {
+    NoteOutcome(RunOutcome::kBadFile);
     m_stageOutcome = kFailedUnreadable;
     ShowMessage(lang::kUnreadableFile);
     return StageEnd::kEndRun;
   }
   if (check == HeaderCheck::kNotMarked) {
+    NoteOutcome(RunOutcome::kBadFile);
     m_stageOutcome = kFailedNotMarked;
     ShowMessage(lang::kNotUpdateFile);
     return StageEnd::kEndRun;
@@ -245,13 +266,17 @@ UpdateRun::StageEnd UpdateRun::SendStageImage(int stage, const BYTE (&header)[kH
   // Said, not left silent: the stage line would go on showing the file as
   // being sent. Only the file that was checked is sent.
   if (!LoadUpdateImage(m_state.stagePath[kUpdateStages[stage].pathSlot], header, image, size)) {
+    NoteOutcome(RunOutcome::kBadFile);
     m_stageOutcome = kFailedLoad;
     ShowMessage(lang::kUnreadableFile);
     return StageEnd::kEndRun;
   }
   m_stageOutcome = kFailedNoSender;
   UniqueHandle sender = StartSender(image, size, pipe);
-  if (!sender) return StageEnd::kEndRun;
+  if (!sender) {
+    NoteOutcome(RunOutcome::kTransferFailed);
+    return StageEnd::kEndRun;
+  }
   // The stage line's text: why the session must not end now.
   m_observer.ImageStarted(m_host.MessageText(kUpdateStages[stage].statusKey));
   return AwaitSender(sender.get());
@@ -290,6 +315,8 @@ UpdateRun::StageEnd UpdateRun::AwaitSender(HANDLE sender) {
                    : closeRequested ? kSentThenClosed
                                     : kSent;
   m_observer.ImageEnded(!g_bStageFailed);
+  if (g_bStageFailed) NoteOutcome(RunOutcome::kTransferFailed);
+  if (closeRequested) NoteOutcome(RunOutcome::kClosed);
 
   if (g_bStageFailed) m_host.ShowBox(kDownloadFailed, MB_ICONSTOP);
   if (closeRequested) {

@@ -4,6 +4,7 @@
 // its SenderView; the run clears the result line through ShowResult too.
 #include <windows.h>
 
+#include "text/FixedText.h"
 #include "update/SenderView.h"
 
 class UpdateRunHost : public SenderView {
@@ -31,6 +32,11 @@ class UpdateRunHost : public SenderView {
   // The update button takes clicks again: after a run whose transfer failed
   // and that did not end the program.
   virtual void EnableUpdateButton() = 0;
+  // The folder the update files are taken from, as GetCurrentDirectoryA
+  // gives it: its length, or 0 when there is none.
+  virtual DWORD UpdateFolder(FixedText& folder) {
+    return ::GetCurrentDirectoryA(kFixedTextSize, folder);
+  }
 
  protected:
   ~UpdateRunHost() = default;
