@@ -1,5 +1,7 @@
 #include "app/OneCopy.h"
 
+#include <utility>
+
 namespace {
 // "Global": one copy for the machine, not one per signed-in user.
 constexpr char kMutexName[] = "Global\\Quelvo.Updater.OneCopy";
@@ -13,12 +15,11 @@ BOOL CALLBACK FindMarkedWindow(HWND window, LPARAM found) {
 }  // namespace
 
 bool OneCopy::Take() {
-  m_mutex.reset(::CreateMutexA(nullptr, FALSE, kMutexName));
-  if (!m_mutex) return false;
-  if (::GetLastError() == ERROR_ALREADY_EXISTS) {
-    m_mutex.reset();
-    return false;
-  }
+  UniqueHandle mutex(::CreateMutexA(nullptr, FALSE, kMutexName));
+  // Read at once, before any other call can change it.
+  const bool heldElsewhere = !mutex || ::GetLastError() == ERROR_ALREADY_EXISTS;
+  if (heldElsewhere) return false;
+  m_mutex = std::move(mutex);
   return true;
 }
 
