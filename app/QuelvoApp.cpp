@@ -4,12 +4,32 @@
 // windows.h must come first.
 #include <commctrl.h>
 
+#include <string>
+
+#include "app/CommandLine.h"
+#include "app/ExitCode.h"
+#include "app/OneCopy.h"
 #include "app/QuelvoDlg.h"
 #include "device/LibrarySearch.h"
 #include "framework/ComApartment.h"
+#include "framework/MessageBox.h"
 
 namespace {
 const char kRegistryKey[] = "Local AppWizard-Generated Applications";
+
+void ShowUsage(const std::string& before, UINT icon) {
+  const std::string text =
+      before + kCommandLineUsage + "\n\nExit codes with /auto:\n" + ExitCodeList();
+  AfxMessageBox(text.c_str(), MB_OK | icon);
+}
+
+// The paths of the command line made absolute, as the current folder is now;
+// false when one cannot be.
+bool MakePathsAbsolute(CommandLine& line) {
+  if (!line.folder.empty() && !FullPathOf(line.folder, line.folder)) return false;
+  if (!line.logFile.empty() && !FullPathOf(line.logFile, line.logFile)) return false;
+  return true;
+}
 }  // namespace
 
 CQuelvoApp theApp;
@@ -27,12 +47,40 @@ BOOL CQuelvoApp::InitInstance() {
   AfxEnableControlContainer();
   SetRegistryKey(kRegistryKey);
 
+  CommandLine line = ParseCommandLine(m_lpCmdLine);
+  if (line.understood && !line.help && !MakePathsAbsolute(line)) line.understood = false;
+  if (!line.understood) {
+    if (!line.unattended) ShowUsage("Not understood: " + line.notUnderstood + "\n\n", 0);
+    m_nExitCode = static_cast<int>(ExitCode::kCommandLine);
+    return FALSE;
+  }
+  if (line.help) {
+    ShowUsage("", MB_ICONINFORMATION);
+    return FALSE;
+  }
+
+  // Held until the program ends. A second copy leaves the device to the
+  // first, before it has loaded the device library.
+  OneCopy oneCopy;
+  if (!oneCopy.Take()) {
+    if (line.unattended) {
+      m_nExitCode = static_cast<int>(ExitCode::kAnotherCopy);
+    } else {
+      OneCopy::BringRunningCopyToFront();
+    }
+    return FALSE;
+  }
+
   // The taskbar button's progress is a shell object.
   ComApartment apartment;
   CQuelvoDlg dialog;
+  dialog.UseCommandLine(line);
   m_pMainWnd = &dialog;
   dialog.DoModal();
   m_pMainWnd = nullptr;
+  m_nExitCode = dialog.ExitCode();
   // FALSE: the program ends without a message loop of its own.
   return FALSE;
 }
+
+int CQuelvoApp::ExitInstance() { return m_nExitCode; }

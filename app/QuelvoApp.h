@@ -1,11 +1,17 @@
 #pragma once
 #include "framework/WinApp.h"
 
-// The application: shows the main dialog once and ends when it closes.
+// The application: reads its command line, makes sure it is the only copy
+// running, shows the main dialog once and ends when it closes, with the exit
+// code of an update without a person (/auto) or else 0.
 class CQuelvoApp : public CWinApp {
  public:
   CQuelvoApp();
   ~CQuelvoApp() override;
 
   BOOL InitInstance() override;
+  int ExitInstance() override;
+
+ private:
+  int m_nExitCode = 0;
 };

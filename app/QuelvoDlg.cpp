@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "app/AboutDlg.h"
+#include "app/OneCopy.h"
 #include "app/ProgressLook.h"
 #include "app/resource.h"
 #include "device/DriverInstaller.h"
@@ -10,6 +11,7 @@
 #include "framework/MessageBox.h"
 #include "framework/PaintDc.h"
 #include "framework/WinApp.h"
+#include "text/FormatFixed.h"
 #include "text/LangKeys.h"
 #include "text/LangText.h"
 #include "update/SharedState.h"
@@ -17,6 +19,8 @@
 namespace {
 // The low four bits of a system command are the system's own.
 constexpr UINT kSystemCommandMask = 0xFFF0;
+// Posted to start the update without a click.
+constexpr UINT kStartUnattendedRun = WM_APP;
 }  // namespace
 
 const MessageEntry<CQuelvoDlg> CQuelvoDlg::kMessageMap[] = {
@@ -28,12 +32,15 @@ const MessageEntry<CQuelvoDlg> CQuelvoDlg::kMessageMap[] = {
     OnCommand<&CQuelvoDlg::OnCancelClicked>(IDCANCEL, BN_CLICKED),
     OnMessage<&CQuelvoDlg::OnQueryEndSession>(WM_QUERYENDSESSION),
     OnMessage<&CQuelvoDlg::OnTaskbarButtonCreated>(TaskbarProgress::ButtonCreatedMessage()),
+    OnMessage<&CQuelvoDlg::OnUnattendedStart>(kStartUnattendedRun),
+    OnMessage<&CQuelvoDlg::OnDestroy>(WM_DESTROY),
 };
 
 CQuelvoDlg::CQuelvoDlg(CWnd* parent)
     : CDialog(IDD_QUELVO_DIALOG, parent),
       m_hIcon(AfxGetApp()->LoadIcon(IDR_MAINFRAME)),
       m_surroundings(RunLog(RunLog::DefaultPath())),
+      m_unattended(m_surroundings, m_bDeviceReady),
       m_run(*this, {m_bDeviceReady, m_bUpdating, m_bStageFile, m_strStagePath}, m_surroundings),
       m_watch(*this, {m_bDeviceReady, m_bProbeDone, m_bUpdating}) {
   m_szLangText[0] = '\0';
@@ -44,6 +51,12 @@ CQuelvoDlg::~CQuelvoDlg() = default;
 
 const char* CQuelvoDlg::LoadLangText(const char* section, const char* key) {
   return LookUpLangText(section, key, m_szLangText);
+}
+
+void CQuelvoDlg::UseCommandLine(const CommandLine& line) {
+  m_strUpdateFolder = line.folder.c_str();
+  if (!line.logFile.empty()) m_surroundings.Log().AlsoWriteTo(line.logFile);
+  if (line.unattended) m_unattended.Enable(line.waitSeconds);
 }
 
 void CQuelvoDlg::DoDataExchange(CDataExchange* pDX) {
@@ -71,6 +84,7 @@ BOOL CQuelvoDlg::OnInitDialog() {
   m_bProbeDone = false;
   m_bUpdating = false;
   g_bDeviceAck.store(0, std::memory_order_relaxed);
+  OneCopy::MarkWindow(m_hWnd);
 
   SetIcon(m_hIcon, TRUE);
   SetIcon(m_hIcon, FALSE);
@@ -81,6 +95,16 @@ BOOL CQuelvoDlg::OnInitDialog() {
   SetDlgItemText(IDC_DEVICE_STATUS, LoadLangText(lang::kSectionMessage, lang::kDeviceNotAttached));
 
   ResetProgress();
+  if (m_unattended.Active()) {
+    // No one is there to answer the driver installer: it is taken as
+    // started. The update starts by itself, so the button takes no click.
+    m_bProbeDone = true;
+    EnableDlgItem(IDC_UPDATE_BUTTON, FALSE);
+    FixedText folder;
+    const DWORD length = UpdateFolder(folder);
+    if (length == 0 || length >= kFixedTextSize) folder[0] = '\0';
+    m_unattended.Begin(folder);
+  }
   m_watch.Start();
   return TRUE;
 }
@@ -128,7 +152,21 @@ void CQuelvoDlg::OnCancelClicked() {
 }
 
 bool CQuelvoDlg::OnTimer(UINT_PTR id) {
-  return m_watch.OnTimer(id) == PresenceWatch::TickEnd::kHandled;
+  const bool handled = m_watch.OnTimer(id) == PresenceWatch::TickEnd::kHandled;
+  if (id == PresenceWatch::kTimerId) {
+    switch (m_unattended.AfterProbe()) {
+      case UnattendedRun::Step::kGoOn:
+        break;
+      case UnattendedRun::Step::kStartRun:
+        // Posted, so that the run does not go on inside this tick.
+        ::PostMessageA(m_hWnd, kStartUnattendedRun, 0, 0);
+        break;
+      case UnattendedRun::Step::kClose:
+        EndDialog(IDCANCEL);
+        break;
+    }
+  }
+  return handled;
 }
 
 void CQuelvoDlg::OnUpdateButton() { m_run.Run(); }
@@ -137,6 +175,16 @@ BOOL CQuelvoDlg::OnQueryEndSession() { return m_surroundings.SessionMayEnd() ? T
 
 void CQuelvoDlg::OnTaskbarButtonCreated() { m_surroundings.TaskbarButtonCreated(); }
 
+void CQuelvoDlg::OnUnattendedStart() {
+  m_run.Run();
+  EndDialog(IDOK);
+}
+
+bool CQuelvoDlg::OnDestroy() {
+  OneCopy::UnmarkWindow(m_hWnd);
+  return false;
+}
+
 void CQuelvoDlg::DisableUpdateButton() { EnableDlgItem(IDC_UPDATE_BUTTON, FALSE); }
 
 void CQuelvoDlg::ShowProgress(int position) { m_ctrlProgress.SetPosNoWait(position); }
@@ -144,6 +192,12 @@ void CQuelvoDlg::ShowProgress(int position) { m_ctrlProgress.SetPosNoWait(positi
 void CQuelvoDlg::ShowResult(const char* text) { SetDlgItemText(IDC_RESULT_TEXT, text); }
 
 void CQuelvoDlg::ShowBox(const char* text, UINT type) {
+  if (m_unattended.Active()) {
+    // A box would wait for a person who is not there.
+    m_surroundings.Log().MessageNotShown(text);
+    ShowResult(text);
+    return;
+  }
   m_surroundings.BoxShown(text);
   AfxMessageBox(text, type);
 }
@@ -167,10 +221,16 @@ void CQuelvoDlg::SetPresenceTimer(UINT periodMs) { SetTimer(PresenceWatch::kTime
 
 void CQuelvoDlg::CloseDialog() { EndDialog(IDCANCEL); }
 
-void CQuelvoDlg::ExitProgram() { ::ExitProcess(0); }
+void CQuelvoDlg::ExitProgram() { ::ExitProcess(static_cast<UINT>(m_unattended.Conclude())); }
 
 void CQuelvoDlg::ExitAfterFatalBox() { m_run.ExitAfterFatalBox(); }
 
 void CQuelvoDlg::EnableUpdateButton() { EnableDlgItem(IDC_UPDATE_BUTTON, TRUE); }
 
 void CQuelvoDlg::ProbeDeviceNow() { m_watch.OnTimer(PresenceWatch::kTimerId); }
+
+DWORD CQuelvoDlg::UpdateFolder(FixedText& folder) {
+  if (m_strUpdateFolder.IsEmpty()) return UpdateRunHost::UpdateFolder(folder);
+  const int length = FormatFixed(folder, "%s", static_cast<const char*>(m_strUpdateFolder));
+  return length < 0 ? 0 : static_cast<DWORD>(length);
+}

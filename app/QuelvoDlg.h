@@ -3,7 +3,9 @@
 // update. Its timer runs the presence watch; its update button the update
 // run. Both work on the dialog's members below and reach its controls
 // through their host interfaces.
+#include "app/CommandLine.h"
 #include "app/RunSurroundings.h"
+#include "app/UnattendedRun.h"
 #include "device/PresenceWatch.h"
 #include "framework/AfxString.h"
 #include "framework/Dialog.h"
@@ -21,6 +23,11 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   // Looks a text up in lang.ini into the dialog's one text buffer, valid
   // until the next lookup on this thread.
   const char* LoadLangText(const char* section, const char* key);
+
+  // Before DoModal: the options of the command line, its paths absolute.
+  void UseCommandLine(const CommandLine& line);
+  // After DoModal: what the program ends with.
+  int ExitCode() { return m_unattended.Conclude(); }
 
   // What the image sender shows, called from its thread.
   void DisableUpdateButton() override;
@@ -44,6 +51,8 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   // FALSE while an image is on its way: the session must not end under it.
   BOOL OnQueryEndSession();
   void OnTaskbarButtonCreated();
+  void OnUnattendedStart();
+  bool OnDestroy();
 
   // What the update run and the presence watch ask of the dialog.
   void ShowBox(const char* text, UINT type) override;
@@ -61,6 +70,7 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   void ProbeDeviceNow() override;
   bool AskYesNo(const char* text) override;
   const char* ProgramFolder() override { return m_szProgramFolder; }
+  DWORD UpdateFolder(FixedText& folder) override;
 
   static const MessageEntry<CQuelvoDlg> kMessageMap[];
 
@@ -81,9 +91,12 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   FixedText m_szLangText;
   // Where the driver installer ships; empty when its path does not fit.
   FixedText m_szProgramFolder;
+  // From /folder; empty: the current folder.
+  CString m_strUpdateFolder;
 
   // Declared after the members they work on.
   RunSurroundings m_surroundings;
+  UnattendedRun m_unattended;
   UpdateRun m_run;
   PresenceWatch m_watch;
 };

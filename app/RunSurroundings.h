@@ -8,6 +8,7 @@
 // written, the rest goes on.
 #include <windows.h>
 
+#include <optional>
 #include <utility>
 
 #include "app/KeepAwake.h"
@@ -30,6 +31,10 @@ class RunSurroundings : public RunObserver {
   bool SessionMayEnd() const { return !m_sessionEnd.Blocked(); }
   // Every box the dialog shows; logged while a run is under way.
   void BoxShown(const char* text);
+  // The log itself, for what the program tells it beyond a run.
+  RunLog& Log() { return m_log; }
+  // Why the last run ended; empty before any run has ended.
+  std::optional<RunOutcome> LastOutcome() const { return m_outcome; }
 
   void RunStarted() override;
   void DeviceIdentified(const unsigned char* reply, size_t size) override;
@@ -38,6 +43,7 @@ class RunSurroundings : public RunObserver {
   void ImageEnded(bool whole) override;
   void StageEnded(const char* fileName, unsigned long long fileBytes, const char* outcome,
                   unsigned long long payloadSent, double seconds) override;
+  void RunConcluded(RunOutcome outcome) override { m_outcome = outcome; }
   void RunEnded(const char* how) override;
 
  private:
@@ -49,4 +55,5 @@ class RunSurroundings : public RunObserver {
   bool m_running = false;
   // A failed stage leaves the button in its error state past the run's end.
   bool m_failed = false;
+  std::optional<RunOutcome> m_outcome;
 };

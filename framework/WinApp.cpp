@@ -26,6 +26,8 @@ CWinApp::~CWinApp() {
 
 BOOL CWinApp::InitInstance() { return TRUE; }
 
+int CWinApp::ExitInstance() { return 0; }
+
 HICON CWinApp::LoadIcon(UINT id) const {
   return ::LoadIconA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id));
 }
@@ -36,9 +38,11 @@ CWinApp* AfxGetApp() { return g_pApp; }
 
 void AfxEnableControlContainer() {}
 
-int AfxWinMain() {
+int AfxWinMain(LPSTR commandLine) {
   CWinApp* app = AfxGetApp();
-  if (!app || !app->InitInstance()) return 0;
+  if (!app) return 0;
+  app->m_lpCmdLine = commandLine;
+  if (!app->InitInstance()) return app->ExitInstance();
   // An application that keeps running after start-up pumps its own messages.
   MSG msg;
   while (::GetMessageA(&msg, nullptr, 0, 0) > 0) {

@@ -13,8 +13,9 @@ class CWinApp {
   CWinApp& operator=(const CWinApp&) = delete;
 
   // FALSE ends the program at once, without a message loop of the
-  // application's own.
+  // application's own; ExitInstance then gives the exit code.
   virtual BOOL InitInstance();
+  virtual int ExitInstance();
 
   HICON LoadIcon(UINT id) const;
   // Names where settings would be kept; the program keeps none.
@@ -25,6 +26,8 @@ class CWinApp {
   const char* AppName() const { return m_strAppName; }
 
   CWnd* m_pMainWnd = nullptr;
+  // The command line after the program's own name, as WinMain got it.
+  LPSTR m_lpCmdLine = nullptr;
 
  private:
   CString m_strAppName;
@@ -36,5 +39,6 @@ CWinApp* AfxGetApp();
 // Would enable hosting of ActiveX controls; neither dialog holds any.
 void AfxEnableControlContainer();
 
-// The body of WinMain: runs the application object's start-up.
-int AfxWinMain();
+// The body of WinMain: runs the application object's start-up with WinMain's
+// command line.
+int AfxWinMain(LPSTR commandLine);

@@ -27,6 +27,12 @@ UniqueHandle OpenForAppend(const std::string& path) {
                                     OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
+void WriteLine(UniqueHandle file, const std::string& line) {
+  if (!file) return;
+  DWORD written = 0;
+  ::WriteFile(file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+}
+
 // One line, cut where the text itself would be too long for support to read.
 std::string Line(const char* format, ...) {
   char text[kLineBytes];
@@ -63,6 +69,19 @@ void RunLog::StageEnded(const char* fileName, unsigned long long fileBytes, cons
 
 void RunLog::MessageShown(const char* text) { Append(Line("message box: \"%s\"", text)); }
 
+void RunLog::MessageNotShown(const char* text) {
+  Append(Line("message, no box (unattended): \"%s\"", text));
+}
+
+void RunLog::UnattendedStarted(const char* folder, unsigned waitSeconds) {
+  Append(Line("unattended update: files from \"%s\"; waits up to %u s for the device", folder,
+              waitSeconds));
+}
+
+void RunLog::UnattendedEnded(int exitCode, const char* meaning) {
+  Append(Line("unattended update ended: exit code %d, %s", exitCode, meaning));
+}
+
 void RunLog::RunEnded(const char* how) { Append(Line("run ended: %s", how)); }
 
 void RunLog::RotateIfFull() {
@@ -73,6 +92,8 @@ void RunLog::RotateIfFull() {
 }
 
 void RunLog::Append(const std::string& text) {
+  const std::string line = Timestamp() + "  " + text + "\r\n";
+  if (!m_alsoPath.empty()) WriteLine(OpenForAppend(m_alsoPath), line);
   if (m_path.empty()) return;
   RotateIfFull();
   UniqueHandle file = OpenForAppend(m_path);
@@ -81,8 +102,5 @@ void RunLog::Append(const std::string& text) {
     const std::string folder = m_path.substr(0, m_path.find_last_of('\\'));
     if (::CreateDirectoryA(folder.c_str(), nullptr)) file = OpenForAppend(m_path);
   }
-  if (!file) return;
-  const std::string line = Timestamp() + "  " + text + "\r\n";
-  DWORD written = 0;
-  ::WriteFile(file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+  WriteLine(std::move(file), line);
 }

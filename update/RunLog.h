@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 
 class RunLog {
  public:
@@ -18,12 +19,22 @@ class RunLog {
   // the first line written makes; empty when there is no such folder.
   static std::string DefaultPath();
 
+  // Every line goes to `path` as well, appended, the file made if missing;
+  // it is the user's file: never rotated, its folder never made.
+  void AlsoWriteTo(std::string path) { m_alsoPath = std::move(path); }
+
   void RunStarted(const char* version);
   void DeviceReplied(const unsigned char* reply, size_t size);
   // `outcome`: "sent", "skipped", "failed: <why>"...
   void StageEnded(const char* fileName, unsigned long long fileBytes, const char* outcome,
                   unsigned long long bytesSent, double seconds);
   void MessageShown(const char* text);
+  // A box's text written here instead of being shown: no one is there.
+  void MessageNotShown(const char* text);
+  // An update without a person: where its files come from, how long it waits
+  // for the device, and the exit code it ends with.
+  void UnattendedStarted(const char* folder, unsigned waitSeconds);
+  void UnattendedEnded(int exitCode, const char* meaning);
   void RunEnded(const char* how);
 
   const std::string& Path() const { return m_path; }
@@ -36,4 +47,5 @@ class RunLog {
   void RotateIfFull();
 
   std::string m_path;
+  std::string m_alsoPath;
 };

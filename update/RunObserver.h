@@ -7,6 +7,19 @@
 // nothing.
 #include <cstddef>
 
+// Why a run ended, the first reason that came up.
+enum class RunOutcome {
+  kAllSent,         // went through every stage and sent at least one image
+  kNothingToSend,   // went through every stage and sent no image
+  kNoDevice,        // no device was attached at the click
+  kLibraryMissing,  // the device library could not be loaded
+  kNotIdentified,   // the device did not answer the identification as ours
+  kBadFile,         // an update file cannot be read or is no update file
+  kTransferFailed,  // the device did not take an image, or its pipe did not open
+  kDeviceLost,      // the device went while the run needed it
+  kClosed,          // the dialog was closed before the last stage
+};
+
 class RunObserver {
  public:
   virtual void RunStarted() {}
@@ -23,6 +36,8 @@ class RunObserver {
   virtual void StageEnded(const char* /*fileName*/, unsigned long long /*fileBytes*/,
                           const char* /*outcome*/, unsigned long long /*payloadSent*/,
                           double /*seconds*/) {}
+  // Once per run, right before RunEnded.
+  virtual void RunConcluded(RunOutcome /*outcome*/) {}
   virtual void RunEnded(const char* /*how*/) {}
 
   // For a run that tells nobody.

@@ -88,23 +88,28 @@ void UpdateRun::Run() {
   m_phase = RunPhase::kIdentifying;
   m_timerResolution.Begin();
   m_runReported = true;
+  m_outcomeNoted = false;
   m_observer.RunStarted();
   const char* how = kRunNotStarted;
   if (IdentifyDevice()) {
     PrepareStages();
     bool endedEarly = false;
+    bool anySent = false;
     for (int stage = 0; stage < kStageCount && !endedEarly; ++stage) {
       // Cleared before every stage, the first too: a flag left set by the
       // last image of a former run would end this stage's wait before its
       // sender has begun, and two senders would share one image.
       g_bStageDone.store(0, std::memory_order_relaxed);
       const ULONGLONG startedMs = ::GetTickCount64();
-      endedEarly = RunStage(stage) == StageEnd::kEndRun;
+      const StageEnd end = RunStage(stage);
+      endedEarly = end == StageEnd::kEndRun;
+      anySent = anySent || end == StageEnd::kSent;
       ReportStage(stage, startedMs);
     }
     // A run that went through every stage is over, whether its last file was
     // sent or skipped: losing the device afterwards is no failed update.
     if (!endedEarly) m_state.updating = false;
+    if (!endedEarly) NoteOutcome(anySent ? RunOutcome::kAllSent : RunOutcome::kNothingToSend);
     how = endedEarly ? kRunEndedEarly : kRunThroughEveryStage;
     // The run ends here and the program goes on: the next click runs the
     // whole update anew, from the identification on, as each box's "try
@@ -127,6 +132,7 @@ void UpdateRun::ReportStage(int stage, ULONGLONG startedMs) {
 void UpdateRun::ReportRunEnd(const char* how) {
   if (!m_runReported) return;
   m_runReported = false;
+  m_observer.RunConcluded(m_outcome);
   m_observer.RunEnded(how);
 }
 
@@ -139,7 +145,15 @@ bool UpdateRun::DeferClose() {
   return true;
 }
 
+void UpdateRun::NoteOutcome(RunOutcome outcome) {
+  if (m_outcomeNoted) return;
+  m_outcomeNoted = true;
+  m_outcome = outcome;
+}
+
 void UpdateRun::ExitAfterFatalBox() {
+  // Unless the run said why first: the presence watch found the device gone.
+  NoteOutcome(RunOutcome::kDeviceLost);
   ReportRunEnd(kRunFatal);
   m_timerResolution.End();
   m_host.ExitProgram();
@@ -167,6 +181,7 @@ bool UpdateRun::IdentifyDevice() {
   UniqueHandle listener = AfxBeginThread(AckListenerThread, &m_host);
   if (!listener) {
     // Said, and no verdict on the device: it was never heard.
+    NoteOutcome(RunOutcome::kTransferFailed);
     m_host.ShowBox(kDownloadFailed, MB_ICONSTOP);
     return false;
   }
@@ -174,10 +189,12 @@ bool UpdateRun::IdentifyDevice() {
   // The flag and the reply are read only once the listener has ended.
   StopListener(listener.get());
   if (m_closeRequested) {
+    NoteOutcome(RunOutcome::kClosed);
     m_host.CloseDialog();
     return false;
   }
   if (!g_bDeviceAck.load(std::memory_order_acquire)) {
+    NoteOutcome(RunOutcome::kNotIdentified);
     m_host.ShowBox(kNotOurDevice, MB_ICONSTOP);
     ExitAfterFatalBox();
     return false;
@@ -198,14 +215,18 @@ void UpdateRun::AwaitReply(HANDLE listener) {
 
 UniqueHandle UpdateRun::OpenPipeOut() {
   if (!m_state.deviceReady) {
+    NoteOutcome(m_phase == RunPhase::kIdentifying ? RunOutcome::kNoDevice
+                                                  : RunOutcome::kDeviceLost);
     ShowMessage(lang::kDeviceNotReady);
     return UniqueHandle();
   }
   bool loaded = false;
   UniqueHandle pipe(OpenPipeOnce(kPipeOut, loaded));
   if (!loaded) {
+    NoteOutcome(RunOutcome::kLibraryMissing);
     ShowMessage(lang::kLibraryMissing);
   } else if (!pipe) {
+    NoteOutcome(RunOutcome::kTransferFailed);
     ShowMessage(lang::kDeviceNotReady);
   }
   return pipe;
@@ -214,7 +235,7 @@ UniqueHandle UpdateRun::OpenPipeOut() {
 void UpdateRun::PrepareStages() {
   m_phase = RunPhase::kStaging;
   FixedText folder;
-  DWORD length = ::GetCurrentDirectoryA(kFixedTextSize, folder);
+  DWORD length = m_host.UpdateFolder(folder);
   if (length == 0 || length >= kFixedTextSize) folder[0] = '\0';
   for (const UpdateStage& stage : kUpdateStages) {
     FixedText path;
@@ -244,11 +265,13 @@ UpdateRun::StageEnd UpdateRun::RunStage(int stage) {
     return StageEnd::kSkipped;
   }
   if (check == HeaderCheck::kTooShort || check == HeaderCheck::kUnreadable) {
+    NoteOutcome(RunOutcome::kBadFile);
     m_stageOutcome = kFailedUnreadable;
     ShowMessage(lang::kUnreadableFile);
     return StageEnd::kEndRun;
   }
   if (check == HeaderCheck::kNotMarked) {
+    NoteOutcome(RunOutcome::kBadFile);
     m_stageOutcome = kFailedNotMarked;
     ShowMessage(lang::kNotUpdateFile);
     return StageEnd::kEndRun;
@@ -272,6 +295,7 @@ UpdateRun::StageEnd UpdateRun::SendStageImage(int stage, const BYTE (&header)[kH
   // Said, not left silent: the stage line would go on showing the file as
   // being sent. Only the file that was checked is sent.
   if (!LoadUpdateImage(m_state.stagePath[kUpdateStages[stage].pathSlot], header, image, size)) {
+    NoteOutcome(RunOutcome::kBadFile);
     m_stageOutcome = kFailedLoad;
     ShowMessage(lang::kUnreadableFile);
     return StageEnd::kEndRun;
@@ -279,6 +303,7 @@ UpdateRun::StageEnd UpdateRun::SendStageImage(int stage, const BYTE (&header)[kH
   m_stageOutcome = kFailedNoSender;
   UniqueHandle sender = StartSender(image, size, pipe);
   if (!sender) {
+    NoteOutcome(RunOutcome::kTransferFailed);
     m_host.ShowBox(kDownloadFailed, MB_ICONSTOP);
     return StageEnd::kEndRun;
   }
@@ -326,11 +351,16 @@ UpdateRun::StageEnd UpdateRun::AwaitSender(HANDLE sender) {
 
   if (failed) {
     // A write fails at once when the device has gone as well as when only
-    // its pipe broke: a device that has gone is the watch's to tell.
+    // its pipe broke: a device that has gone is the watch's to tell, and
+    // the program ends there.
     m_host.ProbeDeviceNow();
+    NoteOutcome(RunOutcome::kTransferFailed);
     m_host.ShowBox(kDownloadFailed, MB_ICONSTOP);
   }
-  if (m_closeRequested) m_host.CloseDialog();
+  if (m_closeRequested) {
+    NoteOutcome(RunOutcome::kClosed);
+    m_host.CloseDialog();
+  }
   return (failed || m_closeRequested) ? StageEnd::kEndRun : StageEnd::kSent;
 }
 

@@ -83,6 +83,8 @@ class UpdateRun {
   void ReportStage(int stage, ULONGLONG startedMs);
   // Once per run, whichever way it ends first.
   void ReportRunEnd(const char* how);
+  // Keeps the first reason of a run to end, told with its end.
+  void NoteOutcome(RunOutcome outcome);
 
   UpdateRunHost& m_host;
   UpdateRunState m_state;
@@ -92,6 +94,8 @@ class UpdateRun {
   bool m_closeRequested = false;
   // What the observer has been told of the run and of its current stage.
   bool m_runReported = false;
+  bool m_outcomeNoted = false;
+  RunOutcome m_outcome = RunOutcome::kClosed;
   const char* m_stageOutcome = nullptr;
   unsigned long long m_payloadSent = 0;
   int m_shownPosition = 0;

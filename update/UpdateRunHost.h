@@ -4,6 +4,7 @@
 // its SenderView; the run clears the result line through ShowResult too.
 #include <windows.h>
 
+#include "text/FixedText.h"
 #include "update/SenderView.h"
 
 class UpdateRunHost : public SenderView {
@@ -34,6 +35,11 @@ class UpdateRunHost : public SenderView {
   // Runs the presence watch's probe now: a device that has gone while an
   // update is under way ends the program there, as at any tick.
   virtual void ProbeDeviceNow() = 0;
+  // The folder the update files are taken from, as GetCurrentDirectoryA
+  // gives it: its length, or 0 when there is none.
+  virtual DWORD UpdateFolder(FixedText& folder) {
+    return ::GetCurrentDirectoryA(kFixedTextSize, folder);
+  }
 
  protected:
   ~UpdateRunHost() = default;

@@ -1,0 +1,150 @@
+#include "app/CommandLine.h"
+
+#include <cctype>
+
+namespace {
+enum class ValueKind { kNone, kText, kSeconds };
+
+constexpr char kUnattendedName[] = "auto";
+
+using Apply = void (*)(CommandLine& line, const std::string& value, unsigned seconds);
+
+struct OptionRow {
+  const char* name;  // lower case, without the leading '/' or '-'
+  ValueKind value;
+  Apply apply;
+};
+
+const OptionRow kOptions[] = {
+    {kUnattendedName, ValueKind::kNone,
+     [](CommandLine& line, const std::string&, unsigned) { line.unattended = true; }},
+    {"folder", ValueKind::kText,
+     [](CommandLine& line, const std::string& value, unsigned) { line.folder = value; }},
+    {"wait", ValueKind::kSeconds,
+     [](CommandLine& line, const std::string&, unsigned seconds) { line.waitSeconds = seconds; }},
+    {"log", ValueKind::kText,
+     [](CommandLine& line, const std::string& value, unsigned) { line.logFile = value; }},
+    {"help", ValueKind::kNone,
+     [](CommandLine& line, const std::string&, unsigned) { line.help = true; }},
+    {"?", ValueKind::kNone,
+     [](CommandLine& line, const std::string&, unsigned) { line.help = true; }},
+};
+constexpr size_t kOptionCount = sizeof kOptions / sizeof kOptions[0];
+
+constexpr char kValueSeparator = ':';
+constexpr char kQuote = '"';
+constexpr unsigned kDecimalBase = 10;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+bool IsOptionMark(char c) { return c == '/' || c == '-'; }
+
+std::string Lower(const std::string& text) {
+  std::string lower(text);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
+
+// The next word from `cursor` on, quotes dropped; false at the end.
+bool NextWord(const char*& cursor, std::string& word) {
+  while (*cursor && IsBlank(*cursor)) ++cursor;
+  if (!*cursor) return false;
+  word.clear();
+  bool quoted = false;
+  for (; *cursor && (quoted || !IsBlank(*cursor)); ++cursor) {
+    if (*cursor == kQuote) {
+      quoted = !quoted;
+    } else {
+      word += *cursor;
+    }
+  }
+  return true;
+}
+
+bool ParseSeconds(const std::string& text, unsigned& seconds) {
+  if (text.empty()) return false;
+  unsigned long long value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * kDecimalBase + static_cast<unsigned>(c - '0');
+    if (value > kMaxWaitSeconds) return false;
+  }
+  seconds = static_cast<unsigned>(value);
+  return true;
+}
+
+// False when `word` is no option of the table, or not in its form.
+bool ApplyWord(const std::string& word, bool (&seen)[kOptionCount], CommandLine& line) {
+  if (word.size() < 2 || !IsOptionMark(word[0])) return false;
+  const size_t separator = word.find(kValueSeparator);
+  const bool hasValue = separator != std::string::npos;
+  const std::string name = Lower(word.substr(1, hasValue ? separator - 1 : std::string::npos));
+  const std::string value = hasValue ? word.substr(separator + 1) : std::string();
+  // Even in a wrong form: a script that asked for no box never waits on one.
+  if (name == kUnattendedName) line.unattended = true;
+  for (size_t row = 0; row < kOptionCount; ++row) {
+    const OptionRow& option = kOptions[row];
+    if (name != option.name) continue;
+    if (seen[row]) return false;
+    seen[row] = true;
+    unsigned seconds = 0;
+    switch (option.value) {
+      case ValueKind::kNone:
+        if (hasValue) return false;
+        break;
+      case ValueKind::kText:
+        if (value.empty()) return false;
+        break;
+      case ValueKind::kSeconds:
+        if (!ParseSeconds(value, seconds)) return false;
+        break;
+    }
+    option.apply(line, value, seconds);
+    return true;
+  }
+  return false;
+}
+}  // namespace
+
+const char kCommandLineUsage[] =
+    "Usage: Quelvo.exe [/auto] [/folder:DIR] [/wait:SECONDS] [/log:FILE]\n"
+    "\n"
+    "/auto - update the device once, without a click and without any message box, "
+    "then close and end with an exit code.\n"
+    "/folder:DIR - take the update files from DIR instead of the current folder.\n"
+    "/wait:SECONDS - with /auto, how long to wait for the device to be attached "
+    "(default 60; 0: do not wait).\n"
+    "/log:FILE - also append the run's log lines to FILE.\n"
+    "/? or /help - this text.\n"
+    "\n"
+    "Options may begin with / or -, in any case; put a path with spaces in "
+    "double quotes.";
+
+CommandLine ParseCommandLine(const char* text) {
+  CommandLine line;
+  bool seen[kOptionCount] = {};
+  const char* cursor = text ? text : "";
+  std::string word;
+  // Read to the end after a word that is not understood: /auto may follow.
+  while (NextWord(cursor, word)) {
+    if (!ApplyWord(word, seen, line) && line.understood) {
+      line.understood = false;
+      line.notUnderstood = word;
+    }
+  }
+  // The usage is a box, and /auto shows none.
+  if (line.understood && line.help && line.unattended) {
+    line.understood = false;
+    line.notUnderstood = "/? with /auto";
+  }
+  return line;
+}
+
+bool FullPathOf(const std::string& path, std::string& full) {
+  if (path.empty()) return false;
+  char buffer[MAX_PATH];
+  const DWORD length = ::GetFullPathNameA(path.c_str(), MAX_PATH, buffer, nullptr);
+  if (length == 0 || length >= MAX_PATH) return false;
+  full.assign(buffer, length);
+  return true;
+}

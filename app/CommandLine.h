@@ -1,0 +1,44 @@
+#pragma once
+// The program's command line. Options begin with '/' or '-', in any case;
+// a value follows a colon. Double quotes group what lies between them (a
+// path with spaces) and are dropped; a backslash is always an ordinary
+// character, so a quoted folder may end in one. Without arguments the
+// program runs as it always has.
+#include <windows.h>
+
+#include <string>
+
+// How long /auto waits for the device when /wait is not given.
+constexpr unsigned kDefaultWaitSeconds = 60;
+// A longer wait is taken for a typing error.
+constexpr unsigned kMaxWaitSeconds = 7 * 24 * 60 * 60;
+
+struct CommandLine {
+  // False: the usage applies (exit code 9); `notUnderstood` names the
+  // first word that was not.
+  bool understood = true;
+  std::string notUnderstood;
+  // /? or /help.
+  bool help = false;
+  // /auto: one update without a person, ended by an exit code. Also set by
+  // an /auto in a wrong form, so that no usage box waits for a person.
+  bool unattended = false;
+  // /folder: as given; empty: the current folder.
+  std::string folder;
+  // /wait: seconds.
+  unsigned waitSeconds = kDefaultWaitSeconds;
+  // /log: as given; empty: the usual log only.
+  std::string logFile;
+};
+
+// `text` is the command line after the program's name; null is empty. An
+// option given twice, a value where none belongs, a missing value or a wait
+// that is no number of seconds up to kMaxWaitSeconds is not understood.
+CommandLine ParseCommandLine(const char* text);
+
+// The text of the usage box.
+extern const char kCommandLineUsage[];
+
+// `path` made absolute against the current folder into `full`; false when
+// it is empty or its full form does not fit.
+bool FullPathOf(const std::string& path, std::string& full);

@@ -1,0 +1,111 @@
+// The command line: what each good line asks for, and that every bad one is
+// caught, with the first word that was not understood.
+#include "app/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+namespace {
+
+struct LineCase {
+  const char* name;
+  const char* text;
+  bool understood;
+  bool unattended;
+  bool help;
+  const char* folder;
+  unsigned waitSeconds;
+  const char* logFile;
+  const char* notUnderstood;
+};
+
+void PrintTo(const LineCase& c, std::ostream* out) { *out << c.name; }
+
+constexpr unsigned kDefault = kDefaultWaitSeconds;
+
+const LineCase kGoodLines[] = {
+    {"Empty", "", true, false, false, "", kDefault, "", ""},
+    {"OnlyBlanks", " \t ", true, false, false, "", kDefault, "", ""},
+    {"Auto", "/auto", true, true, false, "", kDefault, "", ""},
+    {"DashAndAnyCase", "-AuTo", true, true, false, "", kDefault, "", ""},
+    {"EveryOption", "/AUTO /Folder:C:\\Updates /WAIT:600 /Log:bench.log", true, true, false,
+     "C:\\Updates", 600, "bench.log", ""},
+    {"FolderWithoutAuto", "/folder:..\\updates", true, false, false, "..\\updates", kDefault, "",
+     ""},
+    {"QuotedValueKeepsItsLastBackslash", "/folder:\"C:\\My Updates\\\" /auto", true, true, false,
+     "C:\\My Updates\\", kDefault, "", ""},
+    {"QuotedWholeWord", "\"/log:C:\\Bench Logs\\run.log\"", true, false, false, "", kDefault,
+     "C:\\Bench Logs\\run.log", ""},
+    {"ColonInTheValue", "/log:C:\\a.log", true, false, false, "", kDefault, "C:\\a.log", ""},
+    {"TabsBetween", "\t/auto\t/wait:7\t", true, true, false, "", 7, "", ""},
+    {"WaitZero", "/auto /wait:0", true, true, false, "", 0, "", ""},
+    {"WaitAtItsLimit", "/wait:604800", true, false, false, "", kMaxWaitSeconds, "", ""},
+    {"QuestionMark", "/?", true, false, true, "", kDefault, "", ""},
+    {"HelpInCapitals", "-HELP", true, false, true, "", kDefault, "", ""},
+};
+
+const LineCase kBadLines[] = {
+    {"NoOptionMark", "auto", false, false, false, "", kDefault, "", "auto"},
+    {"MarkAlone", "/", false, false, false, "", kDefault, "", "/"},
+    {"UnknownOption", "/force", false, false, false, "", kDefault, "", "/force"},
+    {"LongerName", "/automatic", false, false, false, "", kDefault, "", "/automatic"},
+    {"EmptyQuotedWord", "\"\"", false, false, false, "", kDefault, "", ""},
+    {"ValueOnAFlag", "/auto:yes", false, true, false, "", kDefault, "", "/auto:yes"},
+    {"FolderWithoutValue", "/folder", false, false, false, "", kDefault, "", "/folder"},
+    {"FolderEmptyValue", "/folder:", false, false, false, "", kDefault, "", "/folder:"},
+    {"LogEmptyQuotedValue", "/log:\"\"", false, false, false, "", kDefault, "", "/log:"},
+    {"WaitWithoutValue", "/auto /wait", false, true, false, "", kDefault, "", "/wait"},
+    {"WaitNegative", "/auto /wait:-1", false, true, false, "", kDefault, "", "/wait:-1"},
+    {"WaitFraction", "/auto /wait:1.5", false, true, false, "", kDefault, "", "/wait:1.5"},
+    {"WaitWord", "/auto /wait:soon", false, true, false, "", kDefault, "", "/wait:soon"},
+    {"WaitOverItsLimit", "/wait:604801", false, false, false, "", kDefault, "", "/wait:604801"},
+    {"WaitPastUnsigned", "/wait:99999999999999999999", false, false, false, "", kDefault, "",
+     "/wait:99999999999999999999"},
+    {"GivenTwice", "/log:a.log /log:b.log", false, false, false, "", kDefault, "a.log",
+     "/log:b.log"},
+    // /auto after the bad word still keeps the usage box away.
+    {"AutoAfterABadWord", "/bogus /auto", false, true, false, "", kDefault, "", "/bogus"},
+    {"AutoTwice", "/auto -AUTO", false, true, false, "", kDefault, "", "-AUTO"},
+    {"HelpWithAuto", "/auto /?", false, true, true, "", kDefault, "", "/? with /auto"},
+};
+
+class CommandLineTest : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(CommandLineTest, ReadsWhatTheLineAsks) {
+  const LineCase& c = GetParam();
+  const CommandLine line = ParseCommandLine(c.text);
+  EXPECT_EQ(line.understood, c.understood);
+  EXPECT_EQ(line.unattended, c.unattended);
+  EXPECT_EQ(line.help, c.help);
+  EXPECT_EQ(line.folder, c.folder);
+  EXPECT_EQ(line.waitSeconds, c.waitSeconds);
+  EXPECT_EQ(line.logFile, c.logFile);
+  EXPECT_EQ(line.notUnderstood, c.notUnderstood);
+}
+
+auto CaseName = [](const ::testing::TestParamInfo<LineCase>& info) {
+  return std::string(info.param.name);
+};
+
+INSTANTIATE_TEST_SUITE_P(Good, CommandLineTest, ::testing::ValuesIn(kGoodLines), CaseName);
+INSTANTIATE_TEST_SUITE_P(Bad, CommandLineTest, ::testing::ValuesIn(kBadLines), CaseName);
+
+TEST(CommandLine, NoLineIsAnEmptyOne) {
+  const CommandLine line = ParseCommandLine(nullptr);
+  EXPECT_TRUE(line.understood);
+  EXPECT_FALSE(line.unattended);
+}
+
+TEST(CommandLine, RelativePathsAreMadeFullAgainstTheCurrentFolder) {
+  char current[MAX_PATH];
+  ASSERT_NE(::GetCurrentDirectoryA(MAX_PATH, current), 0u);
+  std::string full;
+  ASSERT_TRUE(FullPathOf("updates", full));
+  EXPECT_EQ(full, std::string(current) + "\\updates");
+  EXPECT_FALSE(FullPathOf("", full));
+  EXPECT_FALSE(FullPathOf(std::string(MAX_PATH, 'a'), full));
+}
+
+}  // namespace
