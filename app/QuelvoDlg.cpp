@@ -41,8 +41,10 @@ CQuelvoDlg::CQuelvoDlg(CWnd* parent)
       m_hIcon(AfxGetApp()->LoadIcon(IDR_MAINFRAME)),
       m_surroundings(RunLog(RunLog::DefaultPath())),
       m_unattended(m_surroundings, m_bDeviceReady),
-      m_run(*this, {m_bDeviceReady, m_bUpdating, m_bStageFile, m_strStagePath}, m_surroundings),
-      m_watch(*this, {m_bDeviceReady, m_bProbeDone, m_bUpdating}) {
+      m_run(*this,
+            {m_bDeviceReady, m_bUpdating, m_bAwaitingNextDevice, m_bStageFile, m_strStagePath},
+            m_surroundings),
+      m_watch(*this, {m_bDeviceReady, m_bProbeDone, m_bUpdating, m_bAwaitingNextDevice}) {
   m_szLangText[0] = '\0';
   ::ProgramFolder(m_szProgramFolder);
 }
@@ -228,6 +230,15 @@ void CQuelvoDlg::ExitAfterFatalBox() { m_run.ExitAfterFatalBox(); }
 void CQuelvoDlg::EnableUpdateButton() { EnableDlgItem(IDC_UPDATE_BUTTON, TRUE); }
 
 void CQuelvoDlg::ProbeDeviceNow() { m_watch.OnTimer(PresenceWatch::kTimerId); }
+
+bool CQuelvoDlg::HandleDialogMessage(MSG& msg) { return ::IsDialogMessageA(m_hWnd, &msg) != FALSE; }
+
+void CQuelvoDlg::MoveFocusFromUpdateButton() {
+  HWND button = ::GetDlgItem(m_hWnd, IDC_UPDATE_BUTTON);
+  // Sent on this thread, so the focus has moved before the sender disables
+  // the button.
+  if (button && ::GetFocus() == button) SendMessage(WM_NEXTDLGCTL, 0, FALSE);
+}
 
 DWORD CQuelvoDlg::UpdateFolder(FixedText& folder) {
   if (m_strUpdateFolder.IsEmpty()) return UpdateRunHost::UpdateFolder(folder);

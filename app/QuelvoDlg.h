@@ -68,6 +68,8 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   void ExitAfterFatalBox() override;
   void EnableUpdateButton() override;
   void ProbeDeviceNow() override;
+  bool HandleDialogMessage(MSG& msg) override;
+  void MoveFocusFromUpdateButton() override;
   bool AskYesNo(const char* text) override;
   const char* ProgramFolder() override { return m_szProgramFolder; }
   DWORD UpdateFolder(FixedText& folder) override;
@@ -83,6 +85,9 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   // From the run's preparation until it has gone through every stage: losing
   // the device meanwhile ends the program (the watch's unplug rule).
   bool m_bUpdating = false;
+  // After a complete run: the button waits for the device to go and a
+  // device to be attached anew.
+  bool m_bAwaitingNextDevice = false;
   // Per stage, in stage order: its update file is there.
   bool m_bStageFile[kStageCount] = {};
   CGradientProgressCtrl m_ctrlProgress;

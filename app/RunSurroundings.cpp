@@ -40,8 +40,20 @@ void RunSurroundings::StageEnded(const char* fileName, unsigned long long fileBy
   m_log.StageEnded(fileName, fileBytes, outcome, payloadSent, seconds);
 }
 
+void RunSurroundings::AnnounceCompletion() const {
+  // Someone who looked away hears it, and finds the window by its button.
+  ::MessageBeep(MB_OK);
+  if (!m_window || ::GetForegroundWindow() == m_window) return;
+  FLASHWINFO flash = {};
+  flash.cbSize = sizeof flash;
+  flash.hwnd = m_window;
+  flash.dwFlags = FLASHW_TRAY | FLASHW_TIMERNOFG;
+  ::FlashWindowEx(&flash);
+}
+
 void RunSurroundings::RunEnded(const char* how) {
   m_log.RunEnded(how);
+  if (m_outcome == RunOutcome::kAllSent) AnnounceCompletion();
   if (!m_failed) m_taskbar.Clear();
   m_sessionEnd.Unblock();
   m_keepAwake.Release();

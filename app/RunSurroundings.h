@@ -47,6 +47,10 @@ class RunSurroundings : public RunObserver {
   void RunEnded(const char* how) override;
 
  private:
+  // A complete update: the default sound, and the taskbar button flashes
+  // while the window is not in front.
+  void AnnounceCompletion() const;
+
   RunLog m_log;
   KeepAwake m_keepAwake;
   SessionEndBlock m_sessionEnd;

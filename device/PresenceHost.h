@@ -19,6 +19,9 @@ class PresenceHost {
   // The folder the driver installer ships in: the program's own, without a
   // trailing separator.
   virtual const char* ProgramFolder() = 0;
+  // The update button takes clicks again: a device is attached anew after
+  // a complete run.
+  virtual void EnableUpdateButton() = 0;
   // The next tick of the presence timer comes `periodMs` from now.
   virtual void SetPresenceTimer(UINT periodMs) = 0;
   // Moves the dialog's values to its controls.

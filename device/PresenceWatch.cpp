@@ -59,11 +59,17 @@ void PresenceWatch::OnDeviceFound() {
   m_flags.deviceReady = true;
   m_flags.probeDone = true;
   m_host.SetStatusText(m_host.MessageText(lang::kDeviceAttached));
+  if (m_flags.awaitingNextDevice && m_bNextDeviceDue) {
+    m_flags.awaitingNextDevice = false;
+    m_bNextDeviceDue = false;
+    m_host.EnableUpdateButton();
+  }
 }
 
 bool PresenceWatch::OnDeviceMissing() {
   m_flags.deviceReady = false;
   m_host.SetStatusText(m_host.MessageText(lang::kDeviceNotAttached));
+  m_bNextDeviceDue = m_flags.awaitingNextDevice;
   if (m_flags.updating) {
     // Cleared first, so ticks that arrive while the box is open do not show
     // it again.

@@ -14,6 +14,9 @@ struct PresenceFlags {
   bool& deviceReady;  // the last probe opened the device
   bool& probeDone;    // a probe found the device or started the installer
   bool& updating;     // an update is under way: losing the device is fatal
+  // A complete run left the update button disabled until its device has
+  // gone and a device is attached anew; cleared when the button comes back.
+  bool& awaitingNextDevice;
 };
 
 class PresenceWatch {
@@ -47,6 +50,9 @@ class PresenceWatch {
 
   PresenceHost& m_host;
   PresenceFlags m_flags;
+  // The device of a complete run was seen gone: the next one found gets the
+  // button.
+  bool m_bNextDeviceDue = false;
   // While the "library unloaded" box is open, ticks that arrive in its modal
   // loop are let through without probing, so boxes never stack up.
   bool m_bLibraryBoxOpen = false;

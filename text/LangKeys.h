@@ -23,5 +23,7 @@ constexpr char kStagePcm[] = "1028";
 constexpr char kImageSent[] = "1030";
 constexpr char kLibraryMissing[] = "1031";
 constexpr char kStageImage[] = "1033";
+constexpr char kUpdateComplete[] = "1034";
+constexpr char kNoUpdateFile[] = "1035";
 
 }  // namespace lang

@@ -49,21 +49,6 @@ unsigned long long FileBytes(const char* path) {
 
 class NoObserver final : public RunObserver {};
 
-// Dispatches one waiting message of this thread, or sleeps until one
-// arrives, `worker` ends or `waitMs` pass, instead of spinning a core the
-// worker and the device need. True once `worker` has ended.
-bool PumpOnce(HANDLE worker, DWORD waitMs) {
-  if (::WaitForSingleObject(worker, 0) == WAIT_OBJECT_0) return true;
-  MSG msg;
-  if (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    ::TranslateMessage(&msg);
-    ::DispatchMessageA(&msg);
-  } else {
-    ::MsgWaitForMultipleObjectsEx(1, &worker, waitMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-  }
-  return false;
-}
-
 void StopListener(HANDLE listener) {
   if (!listener) return;
   RequestListenerStop();
@@ -86,6 +71,7 @@ UpdateRun::UpdateRun(UpdateRunHost& host, const UpdateRunState& state, RunObserv
 void UpdateRun::Run() {
   if (m_phase != RunPhase::kIdle) return;
   m_phase = RunPhase::kIdentifying;
+  m_state.awaitingNextDevice = false;
   m_timerResolution.Begin();
   m_runReported = true;
   m_outcomeNoted = false;
@@ -108,8 +94,11 @@ void UpdateRun::Run() {
     }
     // A run that went through every stage is over, whether its last file was
     // sent or skipped: losing the device afterwards is no failed update.
-    if (!endedEarly) m_state.updating = false;
-    if (!endedEarly) NoteOutcome(anySent ? RunOutcome::kAllSent : RunOutcome::kNothingToSend);
+    if (!endedEarly) {
+      m_state.updating = false;
+      NoteOutcome(anySent ? RunOutcome::kAllSent : RunOutcome::kNothingToSend);
+      SayRunEnd(anySent);
+    }
     how = endedEarly ? kRunEndedEarly : kRunThroughEveryStage;
     // The run ends here and the program goes on: the next click runs the
     // whole update anew, from the identification on, as each box's "try
@@ -120,6 +109,17 @@ void UpdateRun::Run() {
   m_timerResolution.End();
   m_closeRequested = false;
   m_phase = RunPhase::kIdle;
+}
+
+void UpdateRun::SayRunEnd(bool anySent) {
+  if (!anySent) {
+    m_host.SetStageText(m_host.MessageText(lang::kNoUpdateFile));
+    return;
+  }
+  m_host.SetStageText(m_host.MessageText(lang::kUpdateComplete));
+  // The button stays disabled while this device stays attached: it has
+  // everything. The watch gives it back once a device is attached anew.
+  m_state.awaitingNextDevice = true;
 }
 
 void UpdateRun::ReportStage(int stage, ULONGLONG startedMs) {
@@ -320,6 +320,9 @@ UniqueHandle UpdateRun::StartSender(UniqueHeapBlock& image, DWORD size, UniqueHa
   g_bStageFailed.store(0, std::memory_order_relaxed);
   g_bStopBeforeImage.store(0, std::memory_order_relaxed);
   m_host.SetPresenceTimer(PresenceWatch::kAttachedPeriodMs);
+  // Before the sender disables the button: a disabled button that keeps the
+  // focus takes the dialog's keys with it.
+  m_host.MoveFocusFromUpdateButton();
   UniqueHandle sender = AfxBeginThread(ImageSendThread, static_cast<SenderView*>(&m_host));
   if (!sender) {
     g_pImage = nullptr;
@@ -362,6 +365,21 @@ UpdateRun::StageEnd UpdateRun::AwaitSender(HANDLE sender) {
     m_host.CloseDialog();
   }
   return (failed || m_closeRequested) ? StageEnd::kEndRun : StageEnd::kSent;
+}
+
+bool UpdateRun::PumpOnce(HANDLE worker, DWORD waitMs) {
+  if (::WaitForSingleObject(worker, 0) == WAIT_OBJECT_0) return true;
+  MSG msg;
+  if (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    // Escape, Enter and Tab work during a run as at any other time.
+    if (!m_host.HandleDialogMessage(msg)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageA(&msg);
+    }
+  } else {
+    ::MsgWaitForMultipleObjectsEx(1, &worker, waitMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+  }
+  return false;
 }
 
 void UpdateRun::PumpUntilStageEnds(HANDLE sender) {

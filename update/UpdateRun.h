@@ -28,6 +28,7 @@ constexpr DWORD kIdentificationLimitMs = 3000;
 struct UpdateRunState {
   const bool& deviceReady;            // set by the presence watch
   bool& updating;                     // read by the presence watch's unplug rule
+  bool& awaitingNextDevice;           // set after a complete run (PresenceFlags)
   bool (&stageFile)[kStageCount];     // the stage's file is there
   CString (&stagePath)[kStageCount];  // indexed by UpdateStage::pathSlot
 };
@@ -77,6 +78,13 @@ class UpdateRun {
   UniqueHandle StartSender(UniqueHeapBlock& image, DWORD size, UniqueHandle& pipe);
   StageEnd AwaitSender(HANDLE sender);
   void PumpUntilStageEnds(HANDLE sender);
+  // Dispatches one waiting message of this thread as the dialog's own loop
+  // would, or sleeps until one arrives, `worker` ends or `waitMs` pass,
+  // instead of spinning a core the worker and the device need. True once
+  // `worker` has ended.
+  bool PumpOnce(HANDLE worker, DWORD waitMs);
+  // Says on the stage line how a run through every stage ended.
+  void SayRunEnd(bool anySent);
   // Tells the observer the bar's position when it has changed.
   void ReportProgress();
   void ShowMessage(const char* key);

@@ -35,6 +35,12 @@ class UpdateRunHost : public SenderView {
   // Runs the presence watch's probe now: a device that has gone while an
   // update is under way ends the program there, as at any tick.
   virtual void ProbeDeviceNow() = 0;
+  // The dialog's own handling of a message the run's pump took off the
+  // queue (its keys: Escape, Enter, Tab); false leaves it to the pump.
+  virtual bool HandleDialogMessage(MSG& msg) = 0;
+  // Moves the keyboard focus on to the next control if the update button
+  // has it.
+  virtual void MoveFocusFromUpdateButton() = 0;
   // The folder the update files are taken from, as GetCurrentDirectoryA
   // gives it: its length, or 0 when there is none.
   virtual DWORD UpdateFolder(FixedText& folder) {

@@ -80,6 +80,7 @@ void CampaignCase::AddStageFile(int stage, const Bytes& file, bool sent) {
 
 ::testing::AssertionResult CampaignCase::Start(const StartHow& how) {
   m_sentText = LangText(lang::kImageSent);
+  m_completeText = LangText(lang::kUpdateComplete);
   for (int stage = 0; stage < kStageCount; ++stage) {
     m_stageTexts[stage] = LangText(kUpdateStages[stage].statusKey);
   }
@@ -164,6 +165,10 @@ void CampaignCase::SampleLines() {
   std::optional<std::string> result = session.dialog.ControlText(IDC_RESULT_TEXT);
   std::optional<std::string> stageAfter = session.dialog.ControlText(IDC_STAGE_TEXT);
   if (!stageBefore || !result || stageBefore != stageAfter || *result != m_sentText) return;
+  if (!m_completeText.empty() && *stageBefore == m_completeText) {
+    m_sentShownAtCompletion = true;
+    return;
+  }
   const int stage = StageOfText(*stageBefore);
   if (stage < 0) {
     m_sentShownUnattributed = true;
@@ -281,6 +286,10 @@ void CampaignCase::CheckImageSentTexts() {
   for (int stage : m_sentShownFor) {
     EXPECT_TRUE(layout.StageSent(stage) && got >= layout.StageEnd(stage))
         << "\"1030\" shown for stage " << stage + 1 << " whose image did not go out whole";
+  }
+  // The run said it is complete: every image went out whole.
+  if (m_sentShownAtCompletion) {
+    EXPECT_GE(got, layout.Size()) << "\"1030\" beside the completion text, with images missing";
   }
   Note("\"1030\" only for whole images");
 }

@@ -115,8 +115,11 @@ class CampaignCase {
   // Stages for which the result line showed the "image sent" text.
   std::set<int> m_sentShownFor;
   bool m_sentShownUnattributed = false;
+  // ... beside the stage line's completion text.
+  bool m_sentShownAtCompletion = false;
   // The texts the program shows, read once at the start.
   std::string m_sentText;
+  std::string m_completeText;
   std::string m_stageTexts[kStageCount];
   std::string m_outcome;
   std::vector<std::string> m_invariants;

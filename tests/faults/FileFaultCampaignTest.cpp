@@ -184,7 +184,8 @@ TEST(FaultFiles, SendFlagOffAtTheLastStageEndsTheRunAndALaterUnplugIsNoFailure) 
       "no box");
   ASSERT_TRUE(run.Watch([&] { return run.RunOver(run.layout.Size()); }, kFileBoundMs));
   run.WatchQuietFor(kQuietMs);
-  EXPECT_EQ(run.session.Text(IDC_STAGE_TEXT), run.LangText(lang::kStageData));
+  // Every image that was to go went: the update is complete.
+  EXPECT_EQ(run.session.Text(IDC_STAGE_TEXT), run.LangText(lang::kUpdateComplete));
   run.session.device.Unplug();
   EXPECT_TRUE(run.session.WaitForText(IDC_DEVICE_STATUS, run.LangText(lang::kDeviceNotAttached),
                                       kFileBoundMs));

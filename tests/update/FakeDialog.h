@@ -64,6 +64,8 @@ class FakeDialog : public UpdateRunHost, public PresenceHost {
   void ExitProgram() override;
   void EnableUpdateButton() override;
   void ProbeDeviceNow() override;
+  bool HandleDialogMessage(MSG&) override { return false; }
+  void MoveFocusFromUpdateButton() override {}
   // Both hosts.
   void ShowBox(const char* text, UINT type) override;
   const char* MessageText(const char* key) override;

@@ -30,7 +30,7 @@ std::string Keyed(const char* key) { return std::string("[") + key + "]"; }
 
 class WatchWithFakeDialog : public testing::Test {
  protected:
-  WatchWithFakeDialog() : watch(dialog, {deviceReady, probeDone, updating}) {}
+  WatchWithFakeDialog() : watch(dialog, {deviceReady, probeDone, updating, awaitingNextDevice}) {}
 
   void SetUp() override { ASSERT_TRUE(surroundings.Start()); }
 
@@ -39,6 +39,7 @@ class WatchWithFakeDialog : public testing::Test {
   bool deviceReady = false;
   bool probeDone = true;
   bool updating = false;
+  bool awaitingNextDevice = false;
   EmulatedSurroundings surroundings;
   FakeDialog dialog;
   PresenceWatch watch;
@@ -112,6 +113,25 @@ TEST_F(PresenceWatchRules, ATickDuringTheStopBoxShowsNoSecondBox) {
   Tick();
   EXPECT_EQ(dialog.Boxes().size(), 1u);
   EXPECT_EQ(dialog.ExitCount(), 1);
+}
+
+// After a complete run the button comes back only for a device attached
+// anew: not while the updated one stays, nor while none is attached.
+TEST_F(PresenceWatchRules, AfterACompleteRunOnlyTheNextDeviceGetsTheButton) {
+  awaitingNextDevice = true;
+  Tick();
+  EXPECT_EQ(dialog.EnableCount(), 0);
+  surroundings.device().Unplug();
+  Tick();
+  Tick();
+  EXPECT_EQ(dialog.EnableCount(), 0);
+  EXPECT_TRUE(awaitingNextDevice);
+  surroundings.device().Attach();
+  Tick();
+  EXPECT_EQ(dialog.EnableCount(), 1);
+  EXPECT_FALSE(awaitingNextDevice);
+  Tick();
+  EXPECT_EQ(dialog.EnableCount(), 1);
 }
 
 TEST_F(PresenceWatchRules, TicksOfAnotherTimerArePassedOnUnprobed) {

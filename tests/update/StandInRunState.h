@@ -6,10 +6,13 @@
 #include "update/UpdateRun.h"
 
 struct StandInRunState {
-  UpdateRunState Refs() { return {deviceReady, updating, stageFile, stagePath}; }
+  UpdateRunState Refs() {
+    return {deviceReady, updating, awaitingNextDevice, stageFile, stagePath};
+  }
 
   bool deviceReady = true;
   bool updating = false;
+  bool awaitingNextDevice = false;
   bool stageFile[kStageCount] = {};
   CString stagePath[kStageCount];
 };

@@ -95,6 +95,23 @@ TEST(UpdateFaults, ClosingWhileTheDeviceHoldsTheStartCommandEndsAtOnceWithNothin
   EXPECT_EQ(session.device.OpenCount(DevicePipe::Out), kStageOpen);
 }
 
+// The run's own message loop hands the dialog its keys, as the dialog's loop
+// does: Escape closes while the device holds the start command.
+TEST(UpdateFaults, EscapeDuringARunReachesTheDialog) {
+  DeviceEmulatorConfig config;
+  config.startDelayMs = kHeldForGoodMs;
+  UpdateSession session(config);
+  session.AddStageFile(kFirstStage, MakeImage(4 * wire::kChunkBytes, 40));
+  ASSERT_TRUE(session.Start());
+
+  session.ClickUpdate();
+  ASSERT_TRUE(session.device.WaitForOpenCount(DevicePipe::Out, kStageOpen, kRunTimeoutMs));
+  ::Sleep(kOfferingMs);
+  ASSERT_TRUE(session.dialog.PressEscape());
+  EXPECT_EQ(session.app.WaitForExit(kCloseBoundMs), std::optional<DWORD>(0));
+  EXPECT_EQ(session.device.Bytes(), kRequest);
+}
+
 TEST(UpdateFaults, AStalledDeviceFailsTheStageAndTheUpdateCanBeTriedAgain) {
   // Larger than the pipe's buffer, so writes pend once the device stops reading.
   const Bytes firmware = MakeImage(200 * wire::kChunkBytes, 31);
@@ -140,8 +157,7 @@ TEST(UpdateFaults, AStalledDeviceFailsTheStageAndTheUpdateCanBeTriedAgain) {
   const Bytes expected = Concat({Prefix(everything, taken), everything});
   ASSERT_TRUE(session.device.WaitForTotalBytes(expected.size(), kRunTimeoutMs));
   EXPECT_TRUE(session.WaitForText(IDC_RESULT_TEXT, SampleText(lang::kImageSent)));
-  EXPECT_TRUE(
-      session.WaitForText(IDC_STAGE_TEXT, SampleText(kUpdateStages[kSecondStage].statusKey)));
+  EXPECT_TRUE(session.WaitForText(IDC_STAGE_TEXT, SampleText(lang::kUpdateComplete)));
   EXPECT_EQ(session.device.Bytes(), expected);
   EXPECT_FALSE(bool(session.app.FindMessageBox()));
 }

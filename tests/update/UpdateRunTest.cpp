@@ -67,7 +67,7 @@ TEST(UpdateRun, SendsEveryFileInStageOrderByteForByte) {
                                  OnTheWire(images[2]), OnTheWire(images[3])});
   ASSERT_TRUE(session.RunUpdateUntil(expected.size()));
   ASSERT_TRUE(session.WaitForText(IDC_RESULT_TEXT, SampleText(lang::kImageSent)));
-  EXPECT_EQ(session.Text(IDC_STAGE_TEXT), SampleText(kUpdateStages[kLastStage].statusKey));
+  EXPECT_TRUE(session.WaitForText(IDC_STAGE_TEXT, SampleText(lang::kUpdateComplete)));
   EXPECT_EQ(session.device.Bytes(), expected);
   EXPECT_EQ(WriteSizesAfterRequest(session.device), Sizes(images));
   EXPECT_EQ(session.dialog.IsControlEnabled(IDC_UPDATE_BUTTON), false);
@@ -106,6 +106,34 @@ TEST(UpdateRun, ASmallImageEndsOnAFullBar) {
   ASSERT_TRUE(session.RunUpdateUntil(kRequest.size() + OnTheWire(firmware).size()));
   ASSERT_TRUE(session.WaitForText(IDC_RESULT_TEXT, SampleText(lang::kImageSent)));
   EXPECT_TRUE(uidriver::WaitUntil([&] { return BarEndsFull(session); }));
+}
+
+// The update is complete and said so; the device that got it keeps the
+// button disabled, and the next one attached gets the whole update.
+TEST(UpdateRun, AfterACompleteUpdateTheNextDeviceAttachedIsUpdatedWhole) {
+  UpdateSession session;
+  const Bytes firmware = MakeImage(3 * wire::kChunkBytes, 6);
+  session.AddStageFile(kFirstStage, firmware);
+  ASSERT_TRUE(session.Start());
+  const Bytes once = Concat({kRequest, OnTheWire(firmware)});
+  ASSERT_TRUE(session.RunUpdateUntil(once.size()));
+  ASSERT_TRUE(session.WaitForText(IDC_STAGE_TEXT, SampleText(lang::kUpdateComplete)));
+  // Several probes find the same device: the button stays disabled.
+  EXPECT_FALSE(uidriver::WaitUntil(
+      [&] { return session.dialog.IsControlEnabled(IDC_UPDATE_BUTTON) == true; }, 2500));
+
+  session.device.Unplug();
+  ASSERT_TRUE(session.WaitForText(IDC_DEVICE_STATUS, SampleText(lang::kDeviceNotAttached)));
+  EXPECT_EQ(session.dialog.IsControlEnabled(IDC_UPDATE_BUTTON), false);
+  session.device.Attach();
+  ASSERT_TRUE(uidriver::WaitUntil(
+      [&] { return session.dialog.IsControlEnabled(IDC_UPDATE_BUTTON) == true; }));
+  EXPECT_EQ(session.Text(IDC_DEVICE_STATUS), SampleText(lang::kDeviceAttached));
+
+  ASSERT_TRUE(session.RunUpdateUntil(2 * once.size()));
+  EXPECT_TRUE(session.WaitForText(IDC_STAGE_TEXT, SampleText(lang::kUpdateComplete)));
+  EXPECT_EQ(session.device.Bytes(), Concat({once, once}));
+  EXPECT_FALSE(bool(session.app.FindMessageBox()));
 }
 
 struct HeaderCase {
@@ -266,12 +294,12 @@ TEST(UpdateRun, ClosingDuringATransferFinishesTheImageFirst) {
   EXPECT_EQ(session.device.Bytes(), Concat({kRequest, OnTheWire(firmware)}));
 }
 
-TEST(UpdateRun, WithNoUpdateFileEveryStageIsSkippedSilently) {
+TEST(UpdateRun, WithNoUpdateFileEveryStageIsSkippedAndTheStageLineSaysSo) {
   UpdateSession session;
   ASSERT_TRUE(session.Start());
   ASSERT_TRUE(session.RunUpdateUntil(kRequest.size()));
+  EXPECT_TRUE(session.WaitForText(IDC_STAGE_TEXT, SampleText(lang::kNoUpdateFile)));
   EXPECT_FALSE(uidriver::WaitUntil([&] { return bool(session.app.FindMessageBox()); }, 1500));
-  EXPECT_EQ(session.Text(IDC_STAGE_TEXT), std::string());
   EXPECT_EQ(session.Text(IDC_RESULT_TEXT), std::string());
   EXPECT_EQ(session.dialog.IsControlEnabled(IDC_UPDATE_BUTTON), true);
 

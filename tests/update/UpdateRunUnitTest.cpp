@@ -419,6 +419,10 @@ struct FlagCase {
   const char* boxKey;  // nullptr: no box
   bool updatingAfter;
   size_t imagesSent;  // each restarts the presence timer at its attached pace
+  // The stage line's last text, and whether the button waits for the next
+  // device.
+  const char* endKey;  // nullptr: the stage's own text, or none
+  bool awaitingNextDeviceAfter;
 };
 
 class UpdatingFlag : public RunWithFakeDialog, public testing::WithParamInterface<FlagCase> {};
@@ -438,6 +442,11 @@ TEST_P(UpdatingFlag, IsClearedOnlyByARunThroughEveryStage) {
     EXPECT_TRUE(boxes.empty());
   }
   EXPECT_EQ(updating, c.updatingAfter);
+  EXPECT_EQ(awaitingNextDevice, c.awaitingNextDeviceAfter);
+  if (c.endKey) {
+    ASSERT_FALSE(dialog.StageTexts().empty());
+    EXPECT_EQ(dialog.StageTexts().back(), Keyed(c.endKey));
+  }
   EXPECT_EQ(dialog.TimerPeriods(),
             std::vector<UINT>(c.imagesSent, PresenceWatch::kAttachedPeriodMs));
   EXPECT_FALSE(run.HoldsTimerResolution());
@@ -445,11 +454,15 @@ TEST_P(UpdatingFlag, IsClearedOnlyByARunThroughEveryStage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, UpdatingFlag,
-    testing::Values(FlagCase{"DeviceNotReady", false, MakeImage(4, 5), lang::kDeviceNotReady, false,
-                             0},
-                    FlagCase{"EveryStageSkipped", true, {}, nullptr, false, 0},
-                    FlagCase{"FirmwareSent", true, MakeImage(4, 5), nullptr, false, 1},
-                    FlagCase{"EndedAtAShortFile", true, Truncated(MakeImage(4, 5), 1027),
-                             lang::kUnreadableFile, true, 0}),
+    testing::Values(
+        FlagCase{"DeviceNotReady", false, MakeImage(4, 5), lang::kDeviceNotReady, false, 0, nullptr,
+                 false},
+        FlagCase{"EveryStageSkipped", true, {}, nullptr, false, 0, lang::kNoUpdateFile, false},
+        FlagCase{"OnlyASendFlagOff", true, MakeImage(4, 5, 0), nullptr, false, 0,
+                 lang::kNoUpdateFile, false},
+        FlagCase{"FirmwareSent", true, MakeImage(4, 5), nullptr, false, 1, lang::kUpdateComplete,
+                 true},
+        FlagCase{"EndedAtAShortFile", true, Truncated(MakeImage(4, 5), 1027), lang::kUnreadableFile,
+                 true, 0, nullptr, false}),
     [](const testing::TestParamInfo<FlagCase>& info) { return std::string(info.param.name); });
 }  // namespace
