@@ -4,7 +4,6 @@
 // windows.h must come first.
 #include <shellapi.h>
 
-#include "device/BoxTexts.h"
 #include "device/DeviceLibrary.h"
 #include "text/FixedText.h"
 #include "text/FormatFixed.h"
@@ -54,7 +53,7 @@ PresenceWatch::TickEnd PresenceWatch::OnTimer(UINT_PTR id) {
 
 void PresenceWatch::ShowLibraryUnloaded() {
   m_bLibraryBoxOpen = true;
-  m_host.ShowBox(kLibraryUnloaded, MB_OK);
+  m_host.ShowBox(m_host.MessageText(lang::kBoxLibraryUnloaded), MB_OK);
   m_bLibraryBoxOpen = false;
 }
 
@@ -71,7 +70,7 @@ bool PresenceWatch::OnDeviceMissing() {
     // Cleared first, so ticks that arrive while the box is open do not show
     // it again.
     m_flags.updating = false;
-    m_host.ShowBox(kDownloadFailed, MB_ICONSTOP);
+    m_host.ShowBox(m_host.MessageText(lang::kBoxDownloadFailed), MB_ICONSTOP);
     m_host.ExitAfterFatalBox();
     return false;
   }

@@ -1,6 +1,5 @@
 #include "update/UpdateRun.h"
 
-#include "device/BoxTexts.h"
 #include "device/DeviceLibrary.h"
 #include "device/PipeTransfer.h"
 #include "device/PresenceWatch.h"
@@ -162,7 +161,7 @@ bool UpdateRun::IdentifyDevice() {
   StopListener(listener.get());
   if (g_bDeviceAck) m_observer.DeviceIdentified(g_ackReply, sizeof g_ackReply);
   if (!g_bDeviceAck) {
-    m_host.ShowBox(kNotOurDevice, MB_ICONSTOP);
+    m_host.ShowBox(m_host.MessageText(lang::kBoxNotOurDevice), MB_ICONSTOP);
     ExitAfterFatalBox();
     return false;
   }
@@ -291,7 +290,7 @@ UpdateRun::StageEnd UpdateRun::AwaitSender(HANDLE sender) {
                                     : kSent;
   m_observer.ImageEnded(!g_bStageFailed);
 
-  if (g_bStageFailed) m_host.ShowBox(kDownloadFailed, MB_ICONSTOP);
+  if (g_bStageFailed) m_host.ShowBox(m_host.MessageText(lang::kBoxDownloadFailed), MB_ICONSTOP);
   if (closeRequested) {
     m_host.CloseDialog();
   } else if (g_bStageFailed) {
