@@ -231,7 +231,7 @@ void CQuelvoDlg::EnableUpdateButton() { EnableDlgItem(IDC_UPDATE_BUTTON, TRUE); 
 
 void CQuelvoDlg::ProbeDeviceNow() { m_watch.OnTimer(PresenceWatch::kTimerId); }
 
-bool CQuelvoDlg::HandleDialogMessage(MSG& msg) { return ::IsDialogMessageA(m_hWnd, &msg) != FALSE; }
+bool CQuelvoDlg::HandleDialogMessage(MSG& msg) { return ::IsDialogMessageW(m_hWnd, &msg) != FALSE; }
 
 void CQuelvoDlg::MoveFocusFromUpdateButton() {
   HWND button = ::GetDlgItem(m_hWnd, IDC_UPDATE_BUTTON);

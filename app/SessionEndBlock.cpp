@@ -10,7 +10,7 @@ void SessionEndBlock::Block(HWND window, const char* reason) {
   m_window = window;
   wchar_t wide[kReasonChars] = {};
   // A text that does not convert still blocks, with an empty reason.
-  ::MultiByteToWideChar(CP_ACP, 0, reason, -1, wide, kReasonChars - 1);
+  ::MultiByteToWideChar(CP_UTF8, 0, reason, -1, wide, kReasonChars - 1);
   ::ShutdownBlockReasonCreate(window, wide);
 }
 

@@ -1,11 +1,14 @@
-# The release package: Quelvo.exe, the sample lang.ini and the user's guide,
-# one ZIP per width. The stand-ins and tests stay out.
+# The release package: Quelvo.exe, the sample lang.ini, the sample text tables
+# of every language in lang/<language>/lang.ini and the user's guide, one ZIP
+# per width. The stand-ins and tests stay out.
 install(TARGETS Quelvo RUNTIME DESTINATION .)
 # The guide with Windows line ends, for the oldest Notepad too.
 configure_file(${PROJECT_SOURCE_DIR}/docs/UserGuide.txt ${CMAKE_BINARY_DIR}/package/UserGuide.txt
                @ONLY NEWLINE_STYLE CRLF)
 install(FILES ${PROJECT_SOURCE_DIR}/app/lang.ini ${CMAKE_BINARY_DIR}/package/UserGuide.txt
         DESTINATION .)
+install(FILES ${PROJECT_SOURCE_DIR}/app/lang.ini DESTINATION lang/en)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/app/lang/ DESTINATION lang)
 
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   set(QUELVO_PACKAGE_WIDTH win32)

@@ -1,6 +1,6 @@
 #pragma once
-// The message boxes' texts that are fixed in the program, not looked up in
-// lang.ini.
+// The English texts of three message boxes, which lang.ini may translate
+// under the keys of text/LangKeys.h; without them these show.
 constexpr char kLibraryUnloaded[] = "ZumelUSB.dll unloaded";
 // A stage failed, or the device went while an update was under way.
 constexpr char kDownloadFailed[] = "USB Download Fail !!! Try Again !";

@@ -51,7 +51,7 @@ PresenceWatch::TickEnd PresenceWatch::OnTimer(UINT_PTR id) {
 
 void PresenceWatch::ShowLibraryUnloaded() {
   m_bLibraryBoxOpen = true;
-  m_host.ShowBox(kLibraryUnloaded, MB_OK);
+  m_host.ShowBox(m_host.MessageText(lang::kBoxLibraryUnloaded), MB_OK);
   m_bLibraryBoxOpen = false;
 }
 
@@ -74,7 +74,7 @@ bool PresenceWatch::OnDeviceMissing() {
     // Cleared first, so ticks that arrive while the box is open do not show
     // it again.
     m_flags.updating = false;
-    m_host.ShowBox(kDownloadFailed, MB_ICONSTOP);
+    m_host.ShowBox(m_host.MessageText(lang::kBoxDownloadFailed), MB_ICONSTOP);
     m_host.ExitAfterFatalBox();
     return false;
   }

@@ -13,7 +13,9 @@ INT_PTR CDialog::DoModal() {
   CWinApp* app = AfxGetApp();
   if (!owner && app && app->m_pMainWnd && app->m_pMainWnd != this) owner = app->m_pMainWnd->m_hWnd;
   if (owner && !::IsWindow(owner)) owner = nullptr;
-  return ::DialogBoxParamA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(m_templateId), owner,
+  // A wide dialog: its controls keep any text whole, as the taskbar does its
+  // caption; a code-page dialog would pass texts through the code page.
+  return ::DialogBoxParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(m_templateId), owner,
                            &CDialog::DialogProc, reinterpret_cast<LPARAM>(this));
 }
 

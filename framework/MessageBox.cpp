@@ -1,5 +1,6 @@
 #include "framework/MessageBox.h"
 
+#include "framework/WideText.h"
 #include "framework/WinApp.h"
 
 int AfxMessageBox(const char* text, UINT type) {
@@ -9,5 +10,7 @@ int AfxMessageBox(const char* text, UINT type) {
   if (app && app->m_pMainWnd && ::IsWindow(app->m_pMainWnd->m_hWnd)) {
     owner = app->m_pMainWnd->m_hWnd;
   }
-  return ::MessageBoxA(owner, text ? text : "", app ? app->AppName() : "", type);
+  // The program's name comes from the platform in the PC's code page.
+  const CWideText caption(app ? app->AppName() : "", CP_ACP);
+  return ::MessageBoxW(owner, CWideText(text).c_str(), caption.c_str(), type);
 }

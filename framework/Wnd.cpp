@@ -1,6 +1,7 @@
 #include "framework/Wnd.h"
 
 #include "framework/DataExchange.h"
+#include "framework/WideText.h"
 
 namespace {
 // The window property under which a subclassed control finds its object.
@@ -9,9 +10,11 @@ const char kObjectProperty[] = "Quelvo.CWnd";
 
 CWnd::~CWnd() { UnsubclassWindow(); }
 
-void CWnd::SetWindowText(const char* text) { ::SetWindowTextA(m_hWnd, text); }
+void CWnd::SetWindowText(const char* text) { ::SetWindowTextW(m_hWnd, CWideText(text).c_str()); }
 
-void CWnd::SetDlgItemText(int id, const char* text) { ::SetDlgItemTextA(m_hWnd, id, text); }
+void CWnd::SetDlgItemText(int id, const char* text) {
+  ::SetDlgItemTextW(m_hWnd, id, CWideText(text).c_str());
+}
 
 HWND CWnd::GetDlgItem(int id) const { return ::GetDlgItem(m_hWnd, id); }
 

@@ -15,6 +15,7 @@ class CWnd {
   CWnd(const CWnd&) = delete;
   CWnd& operator=(const CWnd&) = delete;
 
+  // Texts are UTF-8; they reach the window through the wide calls.
   void SetWindowText(const char* text);
   void SetDlgItemText(int id, const char* text);
   HWND GetDlgItem(int id) const;

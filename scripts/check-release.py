@@ -18,7 +18,12 @@ ROOT = Path(__file__).resolve().parent.parent
 # Width: (machine type, optional header magic), as the PE format defines them.
 PE_KINDS = {32: (0x14C, 0x10B), 64: (0x8664, 0x20B)}
 PACKAGE_WIDTHS = {32: "win32", 64: "win64"}
-PACKAGE_FILES = {"Quelvo.exe", "lang.ini", "UserGuide.txt"}
+# Each translation beside the English sample, as lang/<language>/lang.ini.
+LANGUAGES = ("en", "de", "ja", "ko")
+LANG_SAMPLES = {f"lang/{code}/lang.ini": (ROOT / "app" / "lang.ini" if code == "en" else
+                                          ROOT / "app" / "lang" / code / "lang.ini")
+                for code in LANGUAGES}
+PACKAGE_FILES = {"Quelvo.exe", "lang.ini", "UserGuide.txt"} | set(LANG_SAMPLES)
 FIXED_FILE_INFO_SIGNATURE = struct.pack("<I", 0xFEEF04BD)
 
 
@@ -146,12 +151,14 @@ def check_package(zip_path, bits, version):
     if not zip_path.is_file():
         raise Failure(f"{zip_path}: missing")
     with zipfile.ZipFile(zip_path) as archive:
-        names = archive.namelist()
+        # ZIP tools may list the folders on their own; they hold nothing.
+        names = [n for n in archive.namelist() if not n.endswith("/")]
         if sorted(names) != sorted(PACKAGE_FILES):
             raise Failure(f"{name}: holds {sorted(names)}, not {sorted(PACKAGE_FILES)}")
         program = archive.read("Quelvo.exe")
         lang = archive.read("lang.ini")
         guide = archive.read("UserGuide.txt")
+        samples = {name: archive.read(name) for name in LANG_SAMPLES}
     check_width(program, bits, f"{name}/Quelvo.exe")
     build, product_string = resource_version_values()
     file_version, product_version = fixed_versions(program, f"{name}/Quelvo.exe")
@@ -164,6 +171,9 @@ def check_package(zip_path, bits, version):
             raise Failure(f'{name}/Quelvo.exe: {key} "{value}"; expected "{wanted}"')
     if lang != (ROOT / "app" / "lang.ini").read_bytes():
         raise Failure(f"{name}/lang.ini: not the sample app/lang.ini")
+    for sample, source in LANG_SAMPLES.items():
+        if samples[sample] != source.read_bytes():
+            raise Failure(f"{name}/{sample}: not {source.relative_to(ROOT)}")
     if f"Quelvo {dotted}".encode() not in guide or b"@" in guide:
         raise Failure(f"{name}/UserGuide.txt: not the guide of version {dotted}")
     if guide.count(b"\n") != guide.count(b"\r\n"):

@@ -3,9 +3,11 @@
 # emulated device from a demo folder of four update files. With a display
 # (DISPLAY set) the dialog is yours to use; without one, the update button is
 # pressed for you on a virtual display and pictures land in build/demo/.
-# Either way, what the device received is checked against the files.
+# Either way, what the device received is checked against the files. On the
+# virtual display a picture of the dialog in Japanese follows.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-install_missing
+# A font with Japanese and Korean letters, for the Japanese picture.
+install_missing fonts-noto-cjk
 find_wine
 configure_and_build
 trap 'stop_emulator; stop_all' EXIT
@@ -43,6 +45,23 @@ start_emulator() {
   exit 1
 }
 
+# Wine has none of the Windows fonts for Japanese and Korean: for the
+# Japanese picture their names lead to the Noto CJK fonts, as the fonts
+# themselves would on Windows, and afterwards to nothing again.
+CJK_FONT_KEY='HKCU\Software\Wine\Fonts\Replacements'
+CJK_FONTS=("MS UI Gothic=Noto Sans CJK JP" "MS Gothic=Noto Sans CJK JP"
+  "Gulim=Noto Sans CJK KR" "Malgun Gothic=Noto Sans CJK KR")
+cjk_font_names() {
+  local entry
+  for entry in "${CJK_FONTS[@]}"; do
+    if [ "$1" = on ]; then
+      "$WINE64" reg add "$CJK_FONT_KEY" /v "${entry%%=*}" /d "${entry#*=}" /f >/dev/null 2>&1 </dev/null
+    else
+      "$WINE64" reg delete "$CJK_FONT_KEY" /v "${entry%%=*}" /f >/dev/null 2>&1 </dev/null || true
+    fi
+  done
+}
+
 # DemoFiles.exe wrote beside the files what the device must receive for them.
 check_capture() {
   sleep 0.2  # the emulator writes its capture out every 20 ms
@@ -64,6 +83,11 @@ echo "Demo folder: $FILES_DIR"
 if [ "$HEADLESS" = 1 ]; then
   "$WINE64" "$BUILD_DIR/bin/QuelvoDemo.exe" "$(windows_path "$FILES_DIR")" \
     "$(windows_path "$DEMO_DIR")" --update
+  cjk_font_names on
+  "$WINE64" "$BUILD_DIR/bin/QuelvoDemo.exe" "$(windows_path "$FILES_DIR")" \
+    "$(windows_path "$DEMO_DIR")" --lang "$(windows_path "$BUILD_DIR/bin/lang/ja/lang.ini")" \
+    dialog-ja.png
+  cjk_font_names off
 else
   echo "Press the update button in the dialog, then close it."
   (cd "$FILES_DIR" && "$WINE64" "$BUILD_DIR/bin/Quelvo.exe")

@@ -1,5 +1,7 @@
 #pragma once
-// Every section and key the program reads from lang.ini. No other is read.
+// Every section and key the program reads from lang.ini, no other, and the
+// program's own English text for each, shown where lang.ini lacks the key.
+// The sample app/lang.ini holds the same English texts.
 namespace lang {
 
 constexpr char kSectionTitle[] = "title";
@@ -25,5 +27,39 @@ constexpr char kLibraryMissing[] = "1031";
 constexpr char kStageImage[] = "1033";
 constexpr char kUpdateComplete[] = "1034";
 constexpr char kNoUpdateFile[] = "1035";
+// The three box texts that were fixed in the program; their English is
+// exactly the fixed text.
+constexpr char kBoxLibraryUnloaded[] = "1036";
+constexpr char kBoxDownloadFailed[] = "1037";
+constexpr char kBoxNotOurDevice[] = "1038";
+
+struct BuiltInText {
+  const char* section;
+  const char* key;
+  const char* english;
+};
+
+constexpr BuiltInText kBuiltInTexts[] = {
+    {kSectionTitle, kWindowTitle, "Quelvo Device Update"},
+    {kSectionControl, kCancelCaption, "Close"},
+    {kSectionControl, kUpdateCaption, "Update Device"},
+    {kSectionMessage, kDeviceNotReady,
+     "The device is not ready. Check the USB cable and try again."},
+    {kSectionMessage, kNotUpdateFile, "This file is not an update file for this device."},
+    {kSectionMessage, kUnreadableFile, "The update file is too short or cannot be read."},
+    {kSectionMessage, kDeviceAttached, "Device attached."},
+    {kSectionMessage, kDeviceNotAttached, "Device not attached. Connect it with the USB cable."},
+    {kSectionMessage, kStageData, "Sending data (fdata.qvx) ..."},
+    {kSectionMessage, kStageFirmware, "Sending firmware (firmware.qv9) ..."},
+    {kSectionMessage, kStagePcm, "Sending sound data (KALDER_PCM.qv9) ..."},
+    {kSectionMessage, kImageSent, "Image sent."},
+    {kSectionMessage, kLibraryMissing, "The device library ZumelUSB.dll could not be loaded."},
+    {kSectionMessage, kStageImage, "Sending images (KALDER_IMG.qv9) ..."},
+    {kSectionMessage, kUpdateComplete, "Update complete. You can disconnect the device."},
+    {kSectionMessage, kNoUpdateFile, "No update file in this folder."},
+    {kSectionMessage, kBoxLibraryUnloaded, "ZumelUSB.dll unloaded"},
+    {kSectionMessage, kBoxDownloadFailed, "USB Download Fail !!! Try Again !"},
+    {kSectionMessage, kBoxNotOurDevice, "This is Not KALDER !"},
+};
 
 }  // namespace lang

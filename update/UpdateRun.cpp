@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "device/BoxTexts.h"
 #include "device/DeviceLibrary.h"
 #include "device/PipeTransfer.h"
 #include "device/PresenceWatch.h"
@@ -182,7 +181,7 @@ bool UpdateRun::IdentifyDevice() {
   if (!listener) {
     // Said, and no verdict on the device: it was never heard.
     NoteOutcome(RunOutcome::kTransferFailed);
-    m_host.ShowBox(kDownloadFailed, MB_ICONSTOP);
+    m_host.ShowBox(m_host.MessageText(lang::kBoxDownloadFailed), MB_ICONSTOP);
     return false;
   }
   AwaitReply(listener.get());
@@ -195,7 +194,7 @@ bool UpdateRun::IdentifyDevice() {
   }
   if (!g_bDeviceAck.load(std::memory_order_acquire)) {
     NoteOutcome(RunOutcome::kNotIdentified);
-    m_host.ShowBox(kNotOurDevice, MB_ICONSTOP);
+    m_host.ShowBox(m_host.MessageText(lang::kBoxNotOurDevice), MB_ICONSTOP);
     ExitAfterFatalBox();
     return false;
   }
@@ -304,7 +303,7 @@ UpdateRun::StageEnd UpdateRun::SendStageImage(int stage, const BYTE (&header)[kH
   UniqueHandle sender = StartSender(image, size, pipe);
   if (!sender) {
     NoteOutcome(RunOutcome::kTransferFailed);
-    m_host.ShowBox(kDownloadFailed, MB_ICONSTOP);
+    m_host.ShowBox(m_host.MessageText(lang::kBoxDownloadFailed), MB_ICONSTOP);
     return StageEnd::kEndRun;
   }
   // The stage line's text: why the session must not end now.
@@ -358,7 +357,7 @@ UpdateRun::StageEnd UpdateRun::AwaitSender(HANDLE sender) {
     // the program ends there.
     m_host.ProbeDeviceNow();
     NoteOutcome(RunOutcome::kTransferFailed);
-    m_host.ShowBox(kDownloadFailed, MB_ICONSTOP);
+    m_host.ShowBox(m_host.MessageText(lang::kBoxDownloadFailed), MB_ICONSTOP);
   }
   if (m_closeRequested) {
     NoteOutcome(RunOutcome::kClosed);
@@ -370,11 +369,13 @@ UpdateRun::StageEnd UpdateRun::AwaitSender(HANDLE sender) {
 bool UpdateRun::PumpOnce(HANDLE worker, DWORD waitMs) {
   if (::WaitForSingleObject(worker, 0) == WAIT_OBJECT_0) return true;
   MSG msg;
-  if (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  // The wide calls, as the dialog's own loop makes them: its windows are
+  // wide ones.
+  if (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     // Escape, Enter and Tab work during a run as at any other time.
     if (!m_host.HandleDialogMessage(msg)) {
       ::TranslateMessage(&msg);
-      ::DispatchMessageA(&msg);
+      ::DispatchMessageW(&msg);
     }
   } else {
     ::MsgWaitForMultipleObjectsEx(1, &worker, waitMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);

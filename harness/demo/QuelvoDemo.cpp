@@ -2,9 +2,12 @@
 // build/bin/Quelvo.exe in a given current folder, saves a picture of its
 // dialog, and with --update presses the update button, reports the stage and
 // progress it reads off the dialog, and saves pictures during and after the
-// transfer. Then it closes the dialog with Cancel.
+// transfer. Then it closes the dialog with Cancel. With --lang it starts a
+// copy of the program beside another text table instead and saves one
+// picture of its dialog under the given name.
 //
 //   QuelvoDemo.exe <current folder> <picture folder> [--update]
+//   QuelvoDemo.exe <current folder> <picture folder> --lang <lang.ini> <picture name>
 //
 // The device library finds its device through QUELVO_DEVICE, which the
 // program inherits from here.
@@ -15,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/resource.h"
 #include "harness/session/LangTexts.h"
@@ -134,17 +138,40 @@ bool CloseWithCancel(const AppProcess& app, const DialogWindow& dialog) {
       kExitTimeoutMs, uidriver::kPollIntervalMs * 10);
 }
 
+// The program copied beside the text table `langPath`, with the device library.
+bool PlaceWithTable(uidriver::AppFolder& folder, const std::string& langPath) {
+  const std::vector<unsigned char> table = ReadBytes(langPath);
+  return folder.Ready() && !table.empty() && folder.AddDeviceLibrary() &&
+         folder.WriteLangIni(std::string(table.begin(), table.end()));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const bool update = argc == 4 && std::strcmp(argv[3], "--update") == 0;
-  if (argc != 3 && !update) {
-    std::fprintf(stderr, "usage: QuelvoDemo <current folder> <picture folder> [--update]\n");
+  const bool otherTable = argc == 6 && std::strcmp(argv[3], "--lang") == 0;
+  if (argc != 3 && !update && !otherTable) {
+    std::fprintf(stderr,
+                 "usage: QuelvoDemo <current folder> <picture folder> [--update]\n"
+                 "       QuelvoDemo <current folder> <picture folder> --lang <lang.ini> "
+                 "<picture name>\n");
     return 2;
   }
   const std::string pictures = argv[2];
   uidriver::LaunchOptions options;
   options.program = BinPath(uidriver::kProgramName);
+  std::string langPath = BinPath(kLangFileName);
+  std::string pictureName = "dialog.png";
+  uidriver::AppFolder folder;
+  if (otherTable) {
+    langPath = argv[4];
+    pictureName = argv[5];
+    if (!PlaceWithTable(folder, langPath)) {
+      std::fprintf(stderr, "cannot place the program beside %s\n", langPath.c_str());
+      return 1;
+    }
+    options = folder.Launch();
+  }
   options.currentFolder = argv[1];
 
   AppProcess app;
@@ -158,12 +185,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the main dialog did not appear\n");
     return 1;
   }
-  const std::string attached = SampleText(lang::kDeviceAttached);
+  const std::string attached = LangIniText(langPath, lang::kSectionMessage, lang::kDeviceAttached);
   if (!uidriver::WaitUntil([&] { return dialog.ControlText(IDC_DEVICE_STATUS) == attached; },
                            kAttachTimeoutMs)) {
     std::fprintf(stderr, "the device is not shown as attached\n");
   }
-  SavePicture(dialog, pictures, "dialog.png");
+  SavePicture(dialog, pictures, pictureName.c_str());
   PrintTexts(dialog);
 
   bool ok = true;

@@ -1,15 +1,12 @@
 #include "harness/session/LangTexts.h"
 
-#include <windows.h>
-
 #include "harness/support/TestFiles.h"
 #include "text/LangKeys.h"
 #include "text/LangText.h"
 
 std::string LangIniText(const std::string& iniPath, const char* section, const char* key) {
   FixedText text = "";
-  ::GetPrivateProfileStringA(section, key, "", text, kFixedTextSize, iniPath.c_str());
-  return text;
+  return LookUpLangTextIn(iniPath.c_str(), section, key, text);
 }
 
 std::string SampleText(const char* key) {

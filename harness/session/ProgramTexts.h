@@ -1,7 +1,7 @@
 #pragma once
-// Texts the program shows that lang.ini does not hold: the fixed box texts
-// from the product, and what the tests see of its resources (the About box's
-// caption is in app/Quelvo.rc).
+// Texts the program shows beside lang.ini's: the English of the three box
+// texts that lang.ini may translate, and what the tests see of its resources
+// (the About box's caption is in app/Quelvo.rc).
 #include "device/BoxTexts.h"
 
 constexpr char kAboutCaption[] = "About Download";

@@ -15,7 +15,7 @@ constexpr LPARAM kKeyUpFlags = (LPARAM{1} << 30) | (LPARAM{1} << 31);
 constexpr int kScanCodeShift = 16;
 
 bool SendBounded(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD_PTR& result) {
-  return ::SendMessageTimeoutA(window, message, wParam, lParam, kSendFlags, kSendTimeoutMs,
+  return ::SendMessageTimeoutW(window, message, wParam, lParam, kSendFlags, kSendTimeoutMs,
                                &result) != 0;
 }
 
@@ -32,29 +32,52 @@ HWND FocusedControlOf(HWND dialog) {
 
 }  // namespace
 
-std::optional<std::string> ReadWindowText(HWND window) {
+std::string Utf8Of(const std::wstring& wide) {
+  if (wide.empty()) return std::string();
+  const int length = static_cast<int>(wide.size());
+  const int size =
+      ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
+  if (size <= 0) return std::string();
+  std::string utf8(static_cast<size_t>(size), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, &utf8[0], size, nullptr, nullptr);
+  return utf8;
+}
+
+std::optional<std::wstring> ReadWideWindowText(HWND window) {
   if (!window) return std::nullopt;
   DWORD_PTR length = 0;
   if (!SendBounded(window, WM_GETTEXTLENGTH, 0, 0, length)) return std::nullopt;
-  std::vector<char> text(length + 1, '\0');
+  std::vector<wchar_t> text(length + 1, L'\0');
   DWORD_PTR copied = 0;
   if (!SendBounded(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
                    copied)) {
     return std::nullopt;
   }
-  return std::string(text.data(), copied < text.size() ? copied : text.size() - 1);
+  return std::wstring(text.data(), copied < text.size() ? copied : text.size() - 1);
+}
+
+std::optional<std::string> ReadWindowText(HWND window) {
+  const std::optional<std::wstring> wide = ReadWideWindowText(window);
+  if (!wide) return std::nullopt;
+  return Utf8Of(*wide);
 }
 
 bool DialogWindow::Exists() const { return m_window && ::IsWindow(m_window); }
 
-std::optional<std::string> DialogWindow::Caption() const {
+std::optional<std::wstring> DialogWindow::WideCaption() const {
   if (!Exists()) return std::nullopt;
   // Reading another process's caption sends no message, so it answers even
   // while that process is busy.
-  int length = ::GetWindowTextLengthA(m_window);
-  std::vector<char> text(static_cast<std::size_t>(length > 0 ? length : 0) + 1, '\0');
-  int copied = ::GetWindowTextA(m_window, text.data(), static_cast<int>(text.size()));
-  return std::string(text.data(), copied > 0 ? static_cast<std::size_t>(copied) : 0);
+  int length = ::GetWindowTextLengthW(m_window);
+  std::vector<wchar_t> text(static_cast<std::size_t>(length > 0 ? length : 0) + 1, L'\0');
+  int copied = ::GetWindowTextW(m_window, text.data(), static_cast<int>(text.size()));
+  return std::wstring(text.data(), copied > 0 ? static_cast<std::size_t>(copied) : 0);
+}
+
+std::optional<std::string> DialogWindow::Caption() const {
+  const std::optional<std::wstring> wide = WideCaption();
+  if (!wide) return std::nullopt;
+  return Utf8Of(*wide);
 }
 
 HWND DialogWindow::Control(int id) const {
@@ -70,6 +93,12 @@ std::optional<std::string> DialogWindow::ControlText(int id) const {
   HWND control = Control(id);
   if (!control) return std::nullopt;
   return ReadWindowText(control);
+}
+
+std::optional<std::wstring> DialogWindow::WideControlText(int id) const {
+  HWND control = Control(id);
+  if (!control) return std::nullopt;
+  return ReadWideWindowText(control);
 }
 
 std::optional<bool> DialogWindow::IsControlEnabled(int id) const {

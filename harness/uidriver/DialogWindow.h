@@ -27,13 +27,16 @@ class DialogWindow {
   bool Exists() const;
   explicit operator bool() const { return Exists(); }
 
-  // Window caption; nullopt when the window is gone.
+  // Window caption; nullopt when the window is gone. Texts are read as
+  // UTF-16 (the Wide forms) and given as UTF-8 otherwise.
   std::optional<std::string> Caption() const;
+  std::optional<std::wstring> WideCaption() const;
   // First direct child with this id (compared in its low 16 bits), or null.
   HWND Control(int id) const;
   // Text of control id; nullopt when there is no such control or it did not
   // answer within kSendTimeoutMs.
   std::optional<std::string> ControlText(int id) const;
+  std::optional<std::wstring> WideControlText(int id) const;
   std::optional<bool> IsControlEnabled(int id) const;
   std::optional<bool> IsControlVisible(int id) const;
 
@@ -59,6 +62,9 @@ class DialogWindow {
 };
 
 // Bounded WM_GETTEXT on any window; nullopt when it does not answer.
+std::optional<std::wstring> ReadWideWindowText(HWND window);
 std::optional<std::string> ReadWindowText(HWND window);
+
+std::string Utf8Of(const std::wstring& wide);
 
 }  // namespace uidriver

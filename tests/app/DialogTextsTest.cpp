@@ -1,6 +1,6 @@
 // The dialog's caption, button captions and status line come from the
 // lang.ini beside the program, whatever the current folder; a missing text
-// shows as an empty one.
+// shows the program's English one, an empty value the empty text.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +9,7 @@
 #include "harness/support/TestFiles.h"
 #include "tests/app/AppUnderTest.h"
 #include "text/LangKeys.h"
+#include "text/LangText.h"
 
 namespace {
 
@@ -37,6 +38,11 @@ const std::string kEmptyAndMissingKeys =
     LangIniSection("other", LangIniLine(lang::kUpdateCaption, "Wrong section") +
                                 LangIniLine(lang::kDeviceNotAttached, "Wrong section"));
 
+const std::string kBuiltInCaption = BuiltInLangText(lang::kSectionTitle, lang::kWindowTitle);
+const std::string kBuiltInUpdate = BuiltInLangText(lang::kSectionControl, lang::kUpdateCaption);
+const std::string kBuiltInCancel = BuiltInLangText(lang::kSectionControl, lang::kCancelCaption);
+const std::string kBuiltInStatus = BuiltInLangText(lang::kSectionMessage, lang::kDeviceNotAttached);
+
 struct TextsCase {
   const char* name;
   const char* besideProgram;  // nullptr: no lang.ini there
@@ -53,11 +59,13 @@ const TextsCase kTextsCases[] = {
      "Send it all", "Leave now", "Nothing attached here"},
     {"OwnTextsFromAnotherCurrentFolder", kOwnTexts.c_str(), CurrentFolder::kSeparateFolder,
      kDecoyTexts.c_str(), "Title under test", "Send it all", "Leave now", "Nothing attached here"},
-    {"NoLangIni", nullptr, CurrentFolder::kProgramFolder, nullptr, "", "", "", ""},
-    {"LangIniOnlyInCurrentFolder", nullptr, CurrentFolder::kSeparateFolder, kDecoyTexts.c_str(), "",
-     "", "", ""},
+    {"NoLangIni", nullptr, CurrentFolder::kProgramFolder, nullptr, kBuiltInCaption.c_str(),
+     kBuiltInUpdate.c_str(), kBuiltInCancel.c_str(), kBuiltInStatus.c_str()},
+    {"LangIniOnlyInCurrentFolder", nullptr, CurrentFolder::kSeparateFolder, kDecoyTexts.c_str(),
+     kBuiltInCaption.c_str(), kBuiltInUpdate.c_str(), kBuiltInCancel.c_str(),
+     kBuiltInStatus.c_str()},
     {"EmptyValuesAndMissingKeys", kEmptyAndMissingKeys.c_str(), CurrentFolder::kProgramFolder,
-     nullptr, "", "", "", ""},
+     nullptr, "", kBuiltInUpdate.c_str(), "", kBuiltInStatus.c_str()},
 };
 
 // Names the case in test listings instead of dumping its bytes.

@@ -17,8 +17,10 @@
 #include "harness/support/TempFolder.h"
 #include "harness/support/TestFiles.h"
 #include "text/FixedText.h"
+#include "text/IniValue.h"
 #include "text/LangKeys.h"
 #include "text/LangText.h"
+#include "text/TextEncoding.h"
 
 namespace {
 constexpr char kProbeName[] = "LangProbe.exe";
@@ -124,9 +126,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LookupCase{"Found", true, LangIni(kSectionTitle, kWindowTitle, "Quelvo Updater"),
                    kSectionTitle, kWindowTitle, "Quelvo Updater"},
-        LookupCase{"NoLangIni", false, "", kSectionTitle, kWindowTitle, ""},
-        LookupCase{"NoSuchKey", true, LangIni(kSectionTitle, kWindowTitle, "Quelvo"), kSectionTitle,
-                   kNoSuchKey, ""},
+        LookupCase{"NoLangIniGivesTheBuiltInEnglish", false, "", kSectionTitle, kWindowTitle,
+                   BuiltInLangText(kSectionTitle, kWindowTitle)},
+        LookupCase{"NoSuchKeyGivesTheBuiltInEnglish", true,
+                   LangIni(kSectionTitle, kWindowTitle, "Quelvo"), kSectionMessage, kImageSent,
+                   BuiltInLangText(kSectionMessage, kImageSent)},
+        LookupCase{"UnknownKey", true, LangIni(kSectionTitle, kWindowTitle, "Quelvo"),
+                   kSectionTitle, kNoSuchKey, ""},
         LookupCase{"NoSuchSection", true, LangIni(kSectionTitle, kWindowTitle, "Quelvo"),
                    kSectionControl, kWindowTitle, ""},
         LookupCase{"EmptyValue", true, LangIni(kSectionMessage, lang::kDeviceNotAttached, ""),
@@ -167,6 +173,30 @@ TEST_F(LangTextTest, EachLookupReplacesTheWholeBuffer) {
   EXPECT_EQ(result.texts, (std::vector<std::string>{"a long first text", "short", ""}));
   // The first lookup's pointer is the one buffer: it shows the last text.
   EXPECT_EQ(result.kept, "");
+}
+
+// The sample's English is the built-in English, and every translation holds
+// every key, so that none falls back to English unseen.
+TEST(LangSampleTables, HoldEveryKey) {
+  constexpr const char* kTranslations[] = {"en", "de", "ja", "ko"};
+  for (const lang::BuiltInText& entry : lang::kBuiltInTexts) {
+    FixedText text;
+    EXPECT_STREQ(LookUpLangTextIn(BinPath(kLangFileName).c_str(), entry.section, entry.key, text),
+                 entry.english)
+        << entry.key;
+  }
+  for (const char* code : kTranslations) {
+    const std::vector<unsigned char> bytes =
+        ReadBytes(BinPath(std::string("lang\\") + code + "\\" + kLangFileName));
+    ASSERT_FALSE(bytes.empty()) << code;
+    const std::wstring table =
+        DecodeText(bytes.data(), bytes.size(), DetectEncoding(bytes.data(), bytes.size()));
+    for (const lang::BuiltInText& entry : lang::kBuiltInTexts) {
+      std::wstring value;
+      EXPECT_TRUE(FindIniValue(table, entry.section, entry.key, value) && !value.empty())
+          << code << ": [" << entry.section << "] " << entry.key;
+    }
+  }
 }
 
 // Creates folders below `base`, one at a time, until the path is `length`

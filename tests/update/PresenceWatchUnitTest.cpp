@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "device/BoxTexts.h"
 #include "device/PresenceWatch.h"
 #include "harness/support/TempFolder.h"
 #include "harness/support/TestFiles.h"
@@ -73,7 +72,7 @@ TEST_P(PresenceTick, ShowsTheDeviceAndEndsTheProgramOnlyWhenItGoesDuringAnUpdate
   EXPECT_EQ(updating, c.updatingAfter);
   if (c.stopBoxAndExit) {
     ASSERT_EQ(dialog.Boxes().size(), 1u);
-    EXPECT_EQ(dialog.Boxes()[0].text, kDownloadFailed);
+    EXPECT_EQ(dialog.Boxes()[0].text, Keyed(lang::kBoxDownloadFailed));
     EXPECT_EQ(dialog.Boxes()[0].type, static_cast<UINT>(MB_ICONSTOP));
     // Cleared before the box: ticks during the box do not show it again.
     EXPECT_FALSE(updatingDuringBox);

@@ -10,7 +10,6 @@
 
 #include <thread>
 
-#include "device/BoxTexts.h"
 #include "device/PresenceWatch.h"
 #include "harness/session/WireReference.h"
 #include "tests/update/EmulatedSurroundings.h"
@@ -69,7 +68,7 @@ class RunWithFakeDialog : public testing::Test, protected StandInRunState {
   void ExpectTheFailureBoxAlone() const {
     const std::vector<ShownBox> boxes = dialog.Boxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, kDownloadFailed);
+    EXPECT_EQ(boxes[0].text, Keyed(lang::kBoxDownloadFailed));
     EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_ICONSTOP));
   }
 
@@ -310,7 +309,7 @@ TEST_F(UpdateRunPhases, AnEmptyReplyOnARunTriedAgainIsNoIdentification) {
   run.Run();
   const std::vector<ShownBox> boxes = dialog.Boxes();
   ASSERT_EQ(boxes.size(), 2u);
-  EXPECT_EQ(boxes[1].text, kNotOurDevice);
+  EXPECT_EQ(boxes[1].text, Keyed(lang::kBoxNotOurDevice));
   EXPECT_EQ(boxes[1].type, static_cast<UINT>(MB_ICONSTOP));
   EXPECT_EQ(dialog.ExitCount(), 1);
 }
@@ -400,7 +399,7 @@ TEST_F(UpdateRunPhases, AnUnidentifiedDeviceGivesTheTimerBackBeforeTheExit) {
   dialog.onExit = [&] { heldAtExit = run.HoldsTimerResolution(); };
   run.Run();
   ASSERT_EQ(dialog.Boxes().size(), 1u);
-  EXPECT_EQ(dialog.Boxes()[0].text, kNotOurDevice);
+  EXPECT_EQ(dialog.Boxes()[0].text, Keyed(lang::kBoxNotOurDevice));
   EXPECT_EQ(dialog.Boxes()[0].type, static_cast<UINT>(MB_ICONSTOP));
   EXPECT_EQ(dialog.ExitCount(), 1);
   EXPECT_TRUE(heldDuringBox);
