@@ -11,6 +11,11 @@
 namespace {
 // Before the first chunk: any position the sender computes differs from it.
 constexpr int kNoPositionShown = -1;
+// The bar is told a new position at most once a frame, and the last one
+// always: each position costs the dialog's thread a repaint, time that the
+// sender and the device need on a busy PC, and a small image goes out in
+// fewer frames than it has positions.
+constexpr ULONGLONG kProgressFrameMs = 20;
 
 enum class SendEnd {
   kSent,
@@ -41,13 +46,14 @@ bool Write(PipeTransfer& transfer, HANDLE pipe, const BYTE* data, DWORD length) 
 }
 
 // The payload, once the device has taken the start command: chunk by chunk,
-// the bar told only when its position changes (the same positions, and the
+// the bar told only when its position changes, at most once a frame (the
 // sender does not wait on the dialog after every chunk).
 SendEnd SendPayload(SenderView& view, PipeTransfer& transfer, DeadlineCalls& calls, HANDLE pipe,
                     const BYTE* payload, DWORD size) {
   DWORD step = size / kProgressUnits;
   if (step == 0) step = 1;
   int shown = kNoPositionShown;
+  ULONGLONG shownAtMs = 0;
   DWORD sent = 0;
   while (sent < size) {
     const DWORD left = size - sent;
@@ -59,9 +65,12 @@ SendEnd SendPayload(SenderView& view, PipeTransfer& transfer, DeadlineCalls& cal
     sent += chunk;
     g_nImageSent.store(sent, std::memory_order_relaxed);
     const int position = ProgressPosition(sent, size, step);
-    if (position != shown) {
+    if (position == shown) continue;
+    const ULONGLONG nowMs = ::GetTickCount64();
+    if (sent == size || nowMs - shownAtMs >= kProgressFrameMs) {
       view.ShowProgress(position);
       shown = position;
+      shownAtMs = nowMs;
     }
   }
   return SendEnd::kSent;

@@ -159,13 +159,26 @@ void UpdateRun::ExitAfterFatalBox() {
 }
 
 bool UpdateRun::IdentifyDevice() {
-  UniqueHandle pipe = OpenPipeOut();
-  if (!pipe) return false;
-
   // Each run identifies the device anew: a reply from an earlier run says
   // nothing of the device attached now.
   g_bDeviceAck.store(0, std::memory_order_relaxed);
   std::memset(g_ackReply, 0, sizeof g_ackReply);
+  // Listening from before the request: the listener's open of "PIPE01"
+  // overlaps this open of "PIPE00", and a device that answers at once is
+  // heard at once. Without a device there is nothing to listen to.
+  ResetListenerStop();
+  UniqueHandle listener;
+  if (m_state.deviceReady) {
+    listener = AfxBeginThread(AckListenerThread, &m_host);
+    if (!listener) {
+      // Said, and no verdict on the device: it was never heard.
+      NoteOutcome(RunOutcome::kTransferFailed);
+      m_host.ShowBox(m_host.MessageText(lang::kBoxDownloadFailed), MB_ICONSTOP);
+      return false;
+    }
+  }
+  UniqueHandle pipe = OpenPipeOut(listener.get());
+  if (!pipe) return false;
   {
     // The request's outcome is not examined; the reply tells. One byte may
     // be issued again: the device takes it whole or not at all.
@@ -176,14 +189,6 @@ bool UpdateRun::IdentifyDevice() {
   }
   pipe.reset();
 
-  ResetListenerStop();
-  UniqueHandle listener = AfxBeginThread(AckListenerThread, &m_host);
-  if (!listener) {
-    // Said, and no verdict on the device: it was never heard.
-    NoteOutcome(RunOutcome::kTransferFailed);
-    m_host.ShowBox(m_host.MessageText(lang::kBoxDownloadFailed), MB_ICONSTOP);
-    return false;
-  }
   AwaitReply(listener.get());
   // The flag and the reply are read only once the listener has ended.
   StopListener(listener.get());
@@ -212,7 +217,7 @@ void UpdateRun::AwaitReply(HANDLE listener) {
   }
 }
 
-UniqueHandle UpdateRun::OpenPipeOut() {
+UniqueHandle UpdateRun::OpenPipeOut(HANDLE listener) {
   if (!m_state.deviceReady) {
     NoteOutcome(m_phase == RunPhase::kIdentifying ? RunOutcome::kNoDevice
                                                   : RunOutcome::kDeviceLost);
@@ -221,6 +226,8 @@ UniqueHandle UpdateRun::OpenPipeOut() {
   }
   bool loaded = false;
   UniqueHandle pipe(OpenPipeOnce(kPipeOut, loaded));
+  // The run ends: nothing is to be heard any more.
+  if (!pipe) StopListener(listener);
   if (!loaded) {
     NoteOutcome(RunOutcome::kLibraryMissing);
     ShowMessage(lang::kLibraryMissing);

@@ -67,9 +67,9 @@ class UpdateRun {
   // Dispatches the dialog's messages until the listener has ended (the reply
   // came), kIdentificationLimitMs have passed or a close was asked for.
   void AwaitReply(HANDLE listener);
-  // "PIPE00" of the device the watch found; empty once the reason it could
-  // not be opened has been shown.
-  UniqueHandle OpenPipeOut();
+  // "PIPE00" of the device the watch found; empty once `listener`, if any,
+  // has been stopped and the reason it could not be opened has been shown.
+  UniqueHandle OpenPipeOut(HANDLE listener = nullptr);
   void PrepareStages();
   void ClearStageLines();
   StageEnd RunStage(int stage);

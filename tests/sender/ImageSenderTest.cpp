@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -93,7 +94,7 @@ class SenderWithDevice : public ::testing::Test {
 
 class ImageSenderTest : public SenderWithDevice, public ::testing::WithParamInterface<DWORD> {};
 
-TEST_P(ImageSenderTest, MovesTheBarThroughEachPositionOnceAndSendsEveryByte) {
+TEST_P(ImageSenderTest, MovesTheBarForwardToItsFullEndAndSendsEveryByte) {
   const DWORD payload = GetParam();
   const Bytes image = MakeImage(payload, kImageSeed);
   Send(image);
@@ -101,7 +102,14 @@ TEST_P(ImageSenderTest, MovesTheBarThroughEachPositionOnceAndSendsEveryByte) {
   EXPECT_EQ(g_bStageDone.load(), 1);
   EXPECT_EQ(g_bStageFailed.load(), 0);
   EXPECT_EQ(view.disabled, 1);
-  EXPECT_EQ(view.positions, DistinctChunkPositions(payload));
+  // Positions the chunks pass through, in order, each at most once (a
+  // position may be left out within a frame), ending on the full bar.
+  const std::vector<int> passed = DistinctChunkPositions(payload);
+  ASSERT_FALSE(view.positions.empty());
+  EXPECT_TRUE(
+      std::includes(passed.begin(), passed.end(), view.positions.begin(), view.positions.end()));
+  EXPECT_EQ(std::adjacent_find(view.positions.begin(), view.positions.end()), view.positions.end());
+  EXPECT_EQ(view.positions.back(), static_cast<int>(kProgressUnits));
   EXPECT_EQ(view.results, std::vector<std::string>{SampleText(lang::kImageSent)});
 
   const Bytes wire = wire::OnTheWire(image);
