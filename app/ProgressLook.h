@@ -4,8 +4,11 @@
 // green text.
 #include <windows.h>
 
+#include "update/ImageSender.h"
+
 constexpr int kProgressLower = 0;
-constexpr int kProgressUpper = 100;
+// The sender's units: a hundredth of the payload each.
+constexpr int kProgressUpper = static_cast<int>(kProgressUnits);
 constexpr COLORREF kProgressStart = RGB(0, 128, 128);
 constexpr COLORREF kProgressEnd = RGB(0, 0, 128);
 constexpr COLORREF kProgressText = RGB(0, 128, 0);

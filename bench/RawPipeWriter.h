@@ -1,7 +1,7 @@
 #pragma once
 // The pipe's own limit: the device's "PIPE00", opened through the device
 // library as the update opens it, written with a 20-byte start command and
-// then 2048-byte overlapped writes, with no user interface anywhere. The
+// then overlapped writes of a chunk (kChunkSize), with no user interface anywhere. The
 // device drains as fast as it can. Each style of plain writer is timed; the
 // fastest is the limit the program is held to.
 //

@@ -16,8 +16,6 @@ int CDC::DrawText(const char* text, int length, RECT* rect, UINT format) {
 
 int CDC::GetClipBox(RECT* rect) const { return ::GetClipBox(m_hDC, rect); }
 
-HGDIOBJ CDC::SelectObject(HGDIOBJ object) { return ::SelectObject(m_hDC, object); }
-
 POINT CDC::SetWindowOrg(int x, int y) {
   POINT old{};
   ::SetWindowOrgEx(m_hDC, x, y, &old);

@@ -20,7 +20,6 @@ class CDC {
   int SetBkMode(int mode);
   int DrawText(const char* text, int length, RECT* rect, UINT format);
   int GetClipBox(RECT* rect) const;
-  HGDIOBJ SelectObject(HGDIOBJ object);
   POINT SetWindowOrg(int x, int y);
   BOOL BitBlt(int x, int y, int width, int height, const CDC* source, int xSource, int ySource,
               DWORD rop);

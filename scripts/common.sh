@@ -94,12 +94,15 @@ stop_all() {
   fi
 }
 
+# configure_and_build [targets...]: the 64-bit tree; only the targets given,
+# or everything.
 configure_and_build() {
-  local start=$SECONDS
+  local start=$SECONDS targets=()
+  [ $# -eq 0 ] || targets=(--target "$@")
   cmake -S "$ROOT_DIR" -B "$BUILD_DIR" \
     -DCMAKE_TOOLCHAIN_FILE="$ROOT_DIR/cmake/mingw-w64-x86_64.cmake" \
     -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$BUILD_DIR" -j "$(nproc)"
+  cmake --build "$BUILD_DIR" -j "$(nproc)" "${targets[@]}"
   echo "Built $BUILD_DIR in $((SECONDS - start)) s"
 }
 

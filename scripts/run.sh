@@ -9,7 +9,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 # A font with Japanese and Korean letters, for the Japanese picture.
 install_missing fonts-noto-cjk
 find_wine
-configure_and_build
+# The main job's pieces only: the program, the stand-ins for the device, its
+# library and the installer, the two demo programs and the display keeper.
+configure_and_build Quelvo ZumelUSB Prossel DeviceEmulator DemoFiles QuelvoDemo DesktopKeeper
 trap 'stop_emulator; stop_all' EXIT
 start_display
 start_wine

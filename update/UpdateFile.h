@@ -10,7 +10,8 @@ constexpr DWORD kImageHeaderSize = 1024;
 constexpr DWORD kStartCommandSize = 20;
 // The header check reads this much: a file shorter than a header and four
 // payload bytes is not an update file.
-constexpr DWORD kHeaderCheckSize = 1028;
+constexpr DWORD kSmallestPayloadSize = 4;
+constexpr DWORD kHeaderCheckSize = kImageHeaderSize + kSmallestPayloadSize;
 constexpr BYTE kImageMarker = '#';
 constexpr DWORD kMarkerOffset = 0;
 constexpr DWORD kSendFlagOffset = 1;

@@ -140,7 +140,7 @@ TEST(DeviceEmulatorExe, ServesCapturesAndTakesCommands) {
   std::vector<unsigned char> expected = Bytes("!");
   expected.insert(expected.end(), chunk.begin(), chunk.end());
   EXPECT_EQ(ReadBytes(capture), expected);
-  EXPECT_EQ(Lines(capture + ".sizes"), (std::vector<std::string>{"1", "2048"}));
+  EXPECT_EQ(Lines(capture + ".sizes"), (std::vector<std::string>{"1", std::to_string(kChunkSize)}));
   std::vector<std::string> state = Lines(capture + ".state");
   EXPECT_NE(std::find(state.begin(), state.end(), "present=0"), state.end());
   EXPECT_NE(std::find(state.begin(), state.end(), "replies_taken=1"), state.end());

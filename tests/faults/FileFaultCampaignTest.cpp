@@ -7,6 +7,7 @@
 
 #include "harness/support/TestFiles.h"
 #include "tests/faults/CampaignCase.h"
+#include "update/UpdateFile.h"
 
 namespace {
 using uidriver::BoxIcon;
@@ -129,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"Size1027_AtStage3",
                  [](CampaignCase& run) {
                    GoodUpTo(run, 2);
-                   run.AddStageFile(2, Truncated(MakeImage(4, 53), 1027), false);
+                   run.AddStageFile(2, Truncated(MakeImage(4, 53), kHeaderCheckSize - 1), false);
                    run.AddStageFile(3, Good(3), false);
                  },
                  lang::kUnreadableFile, "images 1-2 whole, then \"1023\"; image 4 not sent"},

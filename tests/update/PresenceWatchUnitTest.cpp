@@ -20,7 +20,7 @@
 #include "text/LangKeys.h"
 
 namespace {
-constexpr char kInstaller[] = "Prossel.exe";
+constexpr const char* kInstaller = PresenceWatch::kInstallerName;
 constexpr char kInstallerLog[] = "Prossel.log";
 constexpr DWORD kInstallerEndMs = 10000;
 constexpr DWORD kPollMs = 20;

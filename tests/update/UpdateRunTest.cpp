@@ -14,6 +14,7 @@
 #include "harness/support/TestFiles.h"
 #include "harness/uidriver/WindowCapture.h"
 #include "text/LangKeys.h"
+#include "update/UpdateFile.h"
 #include "update/UpdateStages.h"
 
 namespace {
@@ -172,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
     Files, HeaderChecks,
     testing::Values(
         HeaderCase{"OneByteShort",
-                   Truncated(MakeImage(4, 5), 1027),
+                   Truncated(MakeImage(4, 5), kHeaderCheckSize - 1),
                    kPictureImage,
                    lang::kUnreadableFile,
                    {}},
@@ -226,7 +227,7 @@ TEST(Identification, AShortReplyBeginningWithTIdentifies) {
 
 TEST(Identification, EachRunAsksTheDeviceAgain) {
   UpdateSession session;
-  session.AddStageFile(kFirstStage, Truncated(MakeImage(4, 5), 1027));
+  session.AddStageFile(kFirstStage, Truncated(MakeImage(4, 5), kHeaderCheckSize - 1));
   ASSERT_TRUE(session.Start());
 
   // The first run is identified, then ends at the short file without

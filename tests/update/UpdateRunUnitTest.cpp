@@ -88,7 +88,8 @@ class RunWithFakeDialog : public testing::Test, protected StandInRunState {
 using UpdateRunPhases = RunWithFakeDialog;
 
 TEST_F(UpdateRunPhases, AClickWhileABoxOfTheRunIsOpenStartsNothing) {
-  ASSERT_TRUE(surroundings.AddFile(kUpdateStages[0].fileName, Truncated(MakeImage(4, 5), 1027)));
+  ASSERT_TRUE(surroundings.AddFile(kUpdateStages[0].fileName,
+                                   Truncated(MakeImage(4, 5), kHeaderCheckSize - 1)));
   dialog.onBox = [&] {
     if (dialog.Boxes().size() == 1) run.Run();
   };
@@ -369,8 +370,9 @@ TEST_P(FileReplacedAfterItsCheck, IsNotSentAndTheRunSaysItCannotBeRead) {
 INSTANTIATE_TEST_SUITE_P(
     Replacements, FileReplacedAfterItsCheck,
     testing::Values(
-        ReplacedCase{"ShorterThanAHeader", Truncated(kCheckedFirmware, 1000)},
-        ReplacedCase{"ShorterThanAHeaderAndFourBytes", Truncated(kCheckedFirmware, 1027)},
+        ReplacedCase{"ShorterThanAHeader", Truncated(kCheckedFirmware, kImageHeaderSize - 1)},
+        ReplacedCase{"ShorterThanAHeaderAndFourBytes",
+                     Truncated(kCheckedFirmware, kHeaderCheckSize - 1)},
         ReplacedCase{"Unmarked", Marked(kCheckedFirmware, 'X')},
         ReplacedCase{"SendFlagOff", MakeImage(3 * kChunkSize, 20, 0)},
         ReplacedCase{"AnotherStartCommand", MakeImage(3 * kChunkSize, 22)},
@@ -461,7 +463,7 @@ INSTANTIATE_TEST_SUITE_P(
                  lang::kNoUpdateFile, false},
         FlagCase{"FirmwareSent", true, MakeImage(4, 5), nullptr, false, 1, lang::kUpdateComplete,
                  true},
-        FlagCase{"EndedAtAShortFile", true, Truncated(MakeImage(4, 5), 1027), lang::kUnreadableFile,
-                 true, 0, nullptr, false}),
+        FlagCase{"EndedAtAShortFile", true, Truncated(MakeImage(4, 5), kHeaderCheckSize - 1),
+                 lang::kUnreadableFile, true, 0, nullptr, false}),
     [](const testing::TestParamInfo<FlagCase>& info) { return std::string(info.param.name); });
 }  // namespace
