@@ -22,22 +22,29 @@ PipeTransfer::PipeTransfer(PipeCalls& calls)
       // Manual reset: a poll that finds it set must not hide it from the next.
       m_completed(::CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
 
-DWORD PipeTransfer::Issue(HANDLE pipe, TransferDirection direction, void* buffer, DWORD length) {
-  return m_calls.Issue(pipe, direction, buffer, length, &m_nBytes, Record());
+bool PipeTransfer::ClearRecord() {
+  OVERLAPPED* record = Record();
+  if (!record) return false;
+  ::ZeroMemory(record, sizeof(*record));
+  // Without an event the polls still bound the wait; they only sleep longer.
+  record->hEvent = m_completed.get();
+  return true;
+}
+
+PipeTransfer::WaitEnd PipeTransfer::IssueAndWait(HANDLE pipe, TransferDirection direction,
+                                                 void* buffer, DWORD length, DWORD pollBudget) {
+  const DWORD error = m_calls.Issue(pipe, direction, buffer, length, &m_nBytes, Record());
+  if (error == ERROR_SUCCESS) return WaitEnd::kCompleted;
+  if (error != ERROR_IO_PENDING) return WaitEnd::kFailed;
+  return WaitOverlapped(pipe, pollBudget);
 }
 
 TransferOutcome PipeTransfer::BoundedTransfer(HANDLE pipe, TransferDirection direction,
                                               void* buffer, DWORD length, DWORD pollBudget) {
-  OVERLAPPED* record = Record();
-  if (!record) return TransferOutcome::kNotCompleted;
-  ::ZeroMemory(record, sizeof(*record));
-  // Without an event the polls still bound the wait; they only sleep longer.
-  record->hEvent = m_completed.get();
+  // Cleared before the first issue only: the re-issue reuses the record.
+  if (!ClearRecord()) return TransferOutcome::kNotCompleted;
   for (int issue = 0; issue < kIssues; ++issue) {
-    DWORD error = Issue(pipe, direction, buffer, length);
-    if (error == ERROR_SUCCESS) return TransferOutcome::kCompleted;
-    if (error != ERROR_IO_PENDING) return TransferOutcome::kNotCompleted;
-    switch (WaitOverlapped(pipe, pollBudget)) {
+    switch (IssueAndWait(pipe, direction, buffer, length, pollBudget)) {
       case WaitEnd::kCompleted:
         return TransferOutcome::kCompleted;
       case WaitEnd::kFailed:
@@ -59,14 +66,8 @@ TransferOutcome PipeTransfer::BoundedTransfer(HANDLE pipe, TransferDirection dir
 
 TransferOutcome PipeTransfer::TransferOnce(HANDLE pipe, TransferDirection direction, void* buffer,
                                            DWORD length) {
-  OVERLAPPED* record = Record();
-  if (!record) return TransferOutcome::kNotCompleted;
-  ::ZeroMemory(record, sizeof(*record));
-  record->hEvent = m_completed.get();
-  DWORD error = Issue(pipe, direction, buffer, length);
-  if (error == ERROR_SUCCESS) return TransferOutcome::kCompleted;
-  if (error != ERROR_IO_PENDING) return TransferOutcome::kNotCompleted;
-  switch (WaitOverlapped(pipe, kUntilGivenUp)) {
+  if (!ClearRecord()) return TransferOutcome::kNotCompleted;
+  switch (IssueAndWait(pipe, direction, buffer, length, kUntilGivenUp)) {
     case WaitEnd::kCompleted:
       return TransferOutcome::kCompleted;
     case WaitEnd::kFailed:

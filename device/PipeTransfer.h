@@ -71,9 +71,14 @@ class PipeTransfer {
   enum class CancelEnd { kCompleted, kEnded, kStillPending };
 
   OVERLAPPED* Record() const { return static_cast<OVERLAPPED*>(m_record.get()); }
-  // Clears the record and issues the transfer on it: ERROR_SUCCESS,
-  // ERROR_IO_PENDING or the error it failed with.
-  DWORD Issue(HANDLE pipe, TransferDirection direction, void* buffer, DWORD length);
+  // Clears the record for a new transfer and gives it the event; false
+  // once the record has been left to the system.
+  bool ClearRecord();
+  // Issues the transfer on the record and waits for it: completed at the
+  // issue or in the wait, failed at the issue or in the wait, or still
+  // pending when the wait ran out.
+  WaitEnd IssueAndWait(HANDLE pipe, TransferDirection direction, void* buffer, DWORD length,
+                       DWORD pollBudget);
   // Cancels the pending transfer and waits for its end: completed after all,
   // ended, or still pending and left to the system with its record.
   CancelEnd GiveUp(HANDLE pipe);
