@@ -2,45 +2,37 @@
 
 #include <windows.h>
 
-#include <cstring>
-#include <vector>
+#include <string>
 
 #include "text/FormatFixed.h"
 #include "text/SplitPath.h"
+#include "text/Utf8Path.h"
 
 namespace {
-// Longest path the wide Windows API accepts; the module path of a program in
-// a deep folder can exceed 260 characters.
-constexpr DWORD kLongPathSize = 32768;
-
 // For a program folder too long for a 260-byte path, the folder's short
-// (8.3) form may still fit. The long-path buffers live on the heap: the image
-// sender's thread looks texts up too.
-bool ShortLangFilePath(FixedText& path) {
-  std::vector<char> longPath(kLongPathSize);
-  DWORD length = ::GetModuleFileNameA(::GetModuleHandleA(nullptr), longPath.data(), kLongPathSize);
-  if (length == 0 || length >= kLongPathSize) return false;
-  char* lastSeparator = std::strrchr(longPath.data(), '\\');
-  if (!lastSeparator) return false;
-  lastSeparator[1] = '\0';
-  std::vector<char> shortFolder(kLongPathSize);
-  DWORD shortLength = ::GetShortPathNameA(longPath.data(), shortFolder.data(), kLongPathSize);
-  if (shortLength == 0 || shortLength >= kLongPathSize) return false;
-  return FormatFixed(path, "%s%s", shortFolder.data(), kLangFileName) >= 0;
+// (8.3) form may still fit.
+bool ShortLangFilePath(const std::string& modulePath, FixedText& path) {
+  const size_t separator = modulePath.find_last_of('\\');
+  if (separator == std::string::npos) return false;
+  std::string shortFolder;
+  if (!ShortPathUtf8(modulePath.substr(0, separator + 1).c_str(), shortFolder)) return false;
+  return FormatFixed(path, "%s%s", shortFolder.c_str(), kLangFileName) >= 0;
 }
 }  // namespace
 
 bool LangFilePath(FixedText& path) {
-  FixedText modulePath = "";
-  DWORD length = ::GetModuleFileNameA(::GetModuleHandleA(nullptr), modulePath, kFixedTextSize);
-  if (length == 0 || length >= kFixedTextSize) return ShortLangFilePath(path);
+  std::string modulePath;
+  if (!ProgramPathUtf8(modulePath)) return false;
+  if (modulePath.size() >= kFixedTextSize) return ShortLangFilePath(modulePath, path);
 
   char drive[kDriveSize];
   char folder[kFolderSize];
   char fileName[kFileNameSize];
   char extension[kExtensionSize];
-  SplitPath(modulePath, drive, folder, fileName, extension);
-  if (FormatFixed(path, "%s%s%s", drive, folder, kLangFileName) < 0) return ShortLangFilePath(path);
+  SplitPath(modulePath.c_str(), drive, folder, fileName, extension);
+  if (FormatFixed(path, "%s%s%s", drive, folder, kLangFileName) < 0) {
+    return ShortLangFilePath(modulePath, path);
+  }
   return true;
 }
 
@@ -50,6 +42,22 @@ char* LookUpLangText(const char* section, const char* key, FixedText& text) {
     text[0] = '\0';
     return text;
   }
-  ::GetPrivateProfileStringA(section, key, "", text, kFixedTextSize, langPath);
+  text[0] = '\0';
+  std::wstring widePath;
+  std::wstring wideSection;
+  std::wstring wideKey;
+  if (!WideFromUtf8(langPath, widePath) || !WideFromUtf8(section, wideSection) ||
+      !WideFromUtf8(key, wideKey)) {
+    return text;
+  }
+  wchar_t value[kFixedTextSize];
+  ::GetPrivateProfileStringW(wideSection.c_str(), wideKey.c_str(), L"", value, kFixedTextSize,
+                             widePath.c_str());
+  // The texts stay in the PC's code page, as the dialog shows them.
+  const int size = ::WideCharToMultiByte(CP_ACP, 0, value, -1, nullptr, 0, nullptr, nullptr);
+  if (size <= 0) return text;
+  std::string bytes(static_cast<size_t>(size), '\0');
+  ::WideCharToMultiByte(CP_ACP, 0, value, -1, &bytes[0], size, nullptr, nullptr);
+  FormatFixed(text, "%.*s", static_cast<int>(kFixedTextSize - 1), bytes.c_str());
   return text;
 }

@@ -8,6 +8,6 @@ constexpr char kLangFileName[] = "lang.ini";
 // section or key gives the empty text. Returns `text`.
 char* LookUpLangText(const char* section, const char* key, FixedText& text);
 
-// The path of the lang.ini beside the program; false when no path to it fits
-// in 260 bytes.
+// The path of the lang.ini beside the program, in UTF-8; false when no path
+// to it fits in 260 bytes.
 bool LangFilePath(FixedText& path);

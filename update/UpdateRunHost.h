@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "text/FixedText.h"
+#include "text/Utf8Path.h"
 #include "update/SenderView.h"
 
 class UpdateRunHost : public SenderView {
@@ -35,11 +36,9 @@ class UpdateRunHost : public SenderView {
   // Runs the presence watch's probe now: a device that has gone while an
   // update is under way ends the program there, as at any tick.
   virtual void ProbeDeviceNow() = 0;
-  // The folder the update files are taken from, as GetCurrentDirectoryA
-  // gives it: its length, or 0 when there is none.
-  virtual DWORD UpdateFolder(FixedText& folder) {
-    return ::GetCurrentDirectoryA(kFixedTextSize, folder);
-  }
+  // The folder the update files are taken from, in UTF-8, as
+  // CurrentFolderUtf8 gives it: its length, or 0 when there is none.
+  virtual DWORD UpdateFolder(FixedText& folder) { return CurrentFolderUtf8(folder); }
 
  protected:
   ~UpdateRunHost() = default;
