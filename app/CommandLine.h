@@ -32,9 +32,9 @@ struct CommandLine {
 };
 
 // `text` is the command line after the program's name, in UTF-8; null is
-// empty. An
-// option given twice, a value where none belongs, a missing value or a wait
-// that is no number of seconds up to kMaxWaitSeconds is not understood.
+// empty. An option given twice, a value where none belongs, a missing value
+// or a wait that is no number of seconds up to kMaxWaitSeconds is not
+// understood.
 CommandLine ParseCommandLine(const char* text);
 
 // The text of the usage box.

@@ -25,9 +25,8 @@ bool InstallerIn(const char* folder, const char* installerName, FixedText& path)
 }
 
 // "C:\" and "C:" name the same folder; so do two spellings that differ in
-// case only.
-// Compared as UTF-16: two names that the code page spells alike are still
-// two folders.
+// case only. Compared as UTF-16: two names that the code page spells alike
+// are still two folders.
 bool SameFolder(const char* first, const char* second) {
   std::wstring firstWide;
   std::wstring secondWide;
