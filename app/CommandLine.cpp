@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "text/Utf8Path.h"
+
 namespace {
 enum class ValueKind { kNone, kText, kSeconds };
 
@@ -142,9 +144,9 @@ CommandLine ParseCommandLine(const char* text) {
 
 bool FullPathOf(const std::string& path, std::string& full) {
   if (path.empty()) return false;
-  char buffer[MAX_PATH];
-  const DWORD length = ::GetFullPathNameA(path.c_str(), MAX_PATH, buffer, nullptr);
-  if (length == 0 || length >= MAX_PATH) return false;
-  full.assign(buffer, length);
-  return true;
+  std::wstring wide;
+  if (!WideFromUtf8(path.c_str(), wide)) return false;
+  wchar_t buffer[MAX_PATH];
+  const DWORD length = ::GetFullPathNameW(wide.c_str(), MAX_PATH, buffer, nullptr);
+  return length > 0 && length < MAX_PATH && Utf8FromWide(buffer, length, full);
 }

@@ -31,14 +31,15 @@ struct CommandLine {
   std::string logFile;
 };
 
-// `text` is the command line after the program's name; null is empty. An
-// option given twice, a value where none belongs, a missing value or a wait
-// that is no number of seconds up to kMaxWaitSeconds is not understood.
+// `text` is the command line after the program's name, in UTF-8; null is
+// empty. An option given twice, a value where none belongs, a missing value
+// or a wait that is no number of seconds up to kMaxWaitSeconds is not
+// understood.
 CommandLine ParseCommandLine(const char* text);
 
 // The text of the usage box.
 extern const char kCommandLineUsage[];
 
-// `path` made absolute against the current folder into `full`; false when
-// it is empty or its full form does not fit.
+// `path` made absolute against the current folder into `full`, both UTF-8;
+// false when it is empty or its full form does not fit.
 bool FullPathOf(const std::string& path, std::string& full);

@@ -2,6 +2,7 @@
 
 #include "device/DeviceLibrary.h"
 #include "text/FixedText.h"
+#include "text/Utf8Path.h"
 #include "update/UpdateFile.h"
 #include "update/UpdateStages.h"
 
@@ -37,7 +38,7 @@ bool UnattendedRun::AnyUpdateFile() const {
   for (const UpdateStage& stage : kUpdateStages) {
     FixedText path;
     FormUpdateFilePath(m_folder.c_str(), stage.fileName, path);
-    if (::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) return true;
+    if (FileAttributesUtf8(path) != INVALID_FILE_ATTRIBUTES) return true;
   }
   return false;
 }

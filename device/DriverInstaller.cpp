@@ -4,15 +4,17 @@
 // windows.h must come first.
 #include <shellapi.h>
 
-#include <cstring>
+#include <string>
 
 #include "text/FormatFixed.h"
+#include "text/Utf8Path.h"
 
 namespace {
 constexpr char kSeparator = '\\';
+constexpr wchar_t kWideSeparator = L'\\';
 
 bool IsFile(const char* path) {
-  const DWORD attributes = ::GetFileAttributesA(path);
+  const DWORD attributes = FileAttributesUtf8(path);
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -23,15 +25,18 @@ bool InstallerIn(const char* folder, const char* installerName, FixedText& path)
 }
 
 // "C:\" and "C:" name the same folder; so do two spellings that differ in
-// case only.
+// case only. Compared as UTF-16: two names that the code page spells alike
+// are still two folders.
 bool SameFolder(const char* first, const char* second) {
-  size_t firstLength = std::strlen(first);
-  size_t secondLength = std::strlen(second);
-  if (firstLength > 0 && first[firstLength - 1] == kSeparator) --firstLength;
-  if (secondLength > 0 && second[secondLength - 1] == kSeparator) --secondLength;
-  return firstLength == secondLength &&
-         ::CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, first, static_cast<int>(firstLength),
-                          second, static_cast<int>(secondLength)) == CSTR_EQUAL;
+  std::wstring firstWide;
+  std::wstring secondWide;
+  if (!WideFromUtf8(first, firstWide) || !WideFromUtf8(second, secondWide)) return false;
+  if (!firstWide.empty() && firstWide.back() == kWideSeparator) firstWide.pop_back();
+  if (!secondWide.empty() && secondWide.back() == kWideSeparator) secondWide.pop_back();
+  return firstWide.size() == secondWide.size() &&
+         ::CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, firstWide.c_str(),
+                          static_cast<int>(firstWide.size()), secondWide.c_str(),
+                          static_cast<int>(secondWide.size())) == CSTR_EQUAL;
 }
 }  // namespace
 
@@ -47,26 +52,22 @@ InstallerPlace FindDriverInstaller(const char* programFolder, const char* curren
 }
 
 bool ProgramFolder(FixedText& folder) {
-  const DWORD length = ::GetModuleFileNameA(nullptr, folder, kFixedTextSize);
-  if (length == 0 || length >= kFixedTextSize) {
-    folder[0] = '\0';
-    return false;
-  }
-  char* lastSeparator = std::strrchr(folder, kSeparator);
-  if (!lastSeparator) {
-    folder[0] = '\0';
-    return false;
-  }
-  *lastSeparator = '\0';
-  return true;
+  folder[0] = '\0';
+  std::string path;
+  if (!ProgramPathUtf8(path)) return false;
+  const size_t lastSeparator = path.find_last_of(kSeparator);
+  return lastSeparator != std::string::npos &&
+         FormatFixed(folder, "%.*s", static_cast<int>(lastSeparator), path.c_str()) >= 0;
 }
 
 void LaunchDriverInstaller(const char* path) {
-  SHELLEXECUTEINFOA launch = {};
+  std::wstring widePath;
+  if (!WideFromUtf8(path, widePath)) return;
+  SHELLEXECUTEINFOW launch = {};
   launch.cbSize = sizeof(launch);
   launch.fMask = SEE_MASK_FLAG_NO_UI;
-  launch.lpVerb = "open";
-  launch.lpFile = path;
+  launch.lpVerb = L"open";
+  launch.lpFile = widePath.c_str();
   launch.nShow = SW_SHOW;
-  ::ShellExecuteExA(&launch);
+  ::ShellExecuteExW(&launch);
 }

@@ -11,6 +11,8 @@ enum class InstallerPlace {
   kOnlyCurrentFolder,  // started only if the user agrees
 };
 
+// Paths are UTF-8.
+
 // Looks for `installerName` in `programFolder`, then in `currentFolder`
 // (not asked where both are the same folder). `path` gets the installer's
 // full path, or the empty text for kNone.

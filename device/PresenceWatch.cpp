@@ -6,6 +6,7 @@
 #include "text/FixedText.h"
 #include "text/FormatFixed.h"
 #include "text/LangKeys.h"
+#include "text/Utf8Path.h"
 
 namespace {
 enum class Probe { kNoLibrary, kFound, kMissing };
@@ -87,7 +88,7 @@ bool PresenceWatch::OnDeviceMissing() {
 
 void PresenceWatch::StartDriverInstaller() {
   FixedText currentFolder;
-  DWORD length = ::GetCurrentDirectoryA(kFixedTextSize, currentFolder);
+  DWORD length = CurrentFolderUtf8(currentFolder);
   if (length == 0 || length >= kFixedTextSize) currentFolder[0] = '\0';
   FixedText installer;
   switch (FindDriverInstaller(m_host.ProgramFolder(), currentFolder, kInstallerName, installer)) {

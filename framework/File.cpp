@@ -1,10 +1,11 @@
 #include "framework/File.h"
 
+#include "text/Utf8Path.h"
+
 BOOL CFile::Open(const char* path, UINT flags) {
   Close();
   DWORD share = (flags & shareExclusive) ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE;
-  m_hFile.reset(::CreateFileA(path, GENERIC_READ, share, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  m_hFile.reset(CreateFileUtf8(path, GENERIC_READ, share, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL));
   return m_hFile.valid();
 }
 

@@ -14,6 +14,7 @@ class CFile {
 
   // Only reading is supported: modeRead, with shareExclusive to let no one
   // else open the file meanwhile. typeBinary is the only mode there is.
+  // `path` is UTF-8.
   BOOL Open(const char* path, UINT flags);
   // Reads up to `count` bytes; returns how many came (0 at the end or on error).
   UINT Read(void* buffer, UINT count);

@@ -1,20 +1,35 @@
 #include "framework/WinApp.h"
 
-#include <cstring>
+#include "text/Utf8Path.h"
 
 namespace {
 CWinApp* g_pApp = nullptr;
 
 CString ProgramNameWithoutExtension() {
-  char path[MAX_PATH] = "";
-  DWORD length = ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return CString();
-  char* name = path;
-  for (char* p = path; *p; ++p) {
-    if (*p == '\\' || *p == '/' || *p == ':') name = p + 1;
+  std::string path;
+  if (!ProgramPathUtf8(path)) return CString();
+  std::string name = path.substr(path.find_last_of("\\/:") + 1);
+  return CString(name.substr(0, name.rfind('.')).c_str());
+}
+
+bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
+
+// WinMain's own command line is in the code page, which cannot spell every
+// folder name and may turn one into another's.
+std::string ArgumentsInUtf8() {
+  const wchar_t* arguments = ::GetCommandLineW();
+  bool quoted = false;
+  for (; *arguments && (quoted || !IsBlank(*arguments)); ++arguments) {
+    if (*arguments == L'"') quoted = !quoted;
   }
-  if (char* dot = std::strrchr(name, '.')) *dot = '\0';
-  return CString(name);
+  while (IsBlank(*arguments)) ++arguments;
+  // A lone surrogate becomes U+FFFD: a path holding one then names nothing.
+  const int size = ::WideCharToMultiByte(CP_UTF8, 0, arguments, -1, nullptr, 0, nullptr, nullptr);
+  if (size <= 1) return std::string();
+  std::string utf8(static_cast<size_t>(size), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, arguments, -1, &utf8[0], size, nullptr, nullptr);
+  utf8.resize(static_cast<size_t>(size - 1));
+  return utf8;
 }
 }  // namespace
 
@@ -38,10 +53,11 @@ CWinApp* AfxGetApp() { return g_pApp; }
 
 void AfxEnableControlContainer() {}
 
-int AfxWinMain(LPSTR commandLine) {
+int AfxWinMain() {
   CWinApp* app = AfxGetApp();
   if (!app) return 0;
-  app->m_lpCmdLine = commandLine;
+  app->m_strCmdLine = ArgumentsInUtf8();
+  app->m_lpCmdLine = &app->m_strCmdLine[0];
   if (!app->InitInstance()) return app->ExitInstance();
   // An application that keeps running after start-up pumps its own messages.
   MSG msg;

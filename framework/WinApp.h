@@ -1,6 +1,8 @@
 #pragma once
 // The application object: exactly one, a global built before start-up. The
 // program's entry point hands control to its InitInstance.
+#include <string>
+
 #include "framework/AfxString.h"
 #include "framework/Wnd.h"
 
@@ -26,10 +28,13 @@ class CWinApp {
   const char* AppName() const { return m_strAppName; }
 
   CWnd* m_pMainWnd = nullptr;
-  // The command line after the program's own name, as WinMain got it.
+  // The command line after the program's own name, in UTF-8.
   LPSTR m_lpCmdLine = nullptr;
 
  private:
+  friend int AfxWinMain();
+
+  std::string m_strCmdLine;
   CString m_strAppName;
   CString m_strRegistryKey;
 };
@@ -39,6 +44,6 @@ CWinApp* AfxGetApp();
 // Would enable hosting of ActiveX controls; neither dialog holds any.
 void AfxEnableControlContainer();
 
-// The body of WinMain: runs the application object's start-up with WinMain's
-// command line.
-int AfxWinMain(LPSTR commandLine);
+// The body of WinMain: runs the application object's start-up with the
+// process's command line.
+int AfxWinMain();

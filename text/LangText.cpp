@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,37 +11,33 @@
 #include "text/LangKeys.h"
 #include "text/SplitPath.h"
 #include "text/TextEncoding.h"
+#include "text/Utf8Path.h"
 
 namespace {
-// Longest path the wide Windows API accepts; the module path of a program in
-// a deep folder can exceed 260 characters.
-constexpr DWORD kLongPathSize = 32768;
-
 // For a program folder too long for a 260-byte path, the folder's short
-// (8.3) form may still fit. The long-path buffers live on the heap: the image
-// sender's thread looks texts up too.
-bool ShortLangFilePath(FixedText& path) {
-  std::vector<char> longPath(kLongPathSize);
-  DWORD length = ::GetModuleFileNameA(::GetModuleHandleA(nullptr), longPath.data(), kLongPathSize);
-  if (length == 0 || length >= kLongPathSize) return false;
-  char* lastSeparator = std::strrchr(longPath.data(), '\\');
-  if (!lastSeparator) return false;
-  lastSeparator[1] = '\0';
-  std::vector<char> shortFolder(kLongPathSize);
-  DWORD shortLength = ::GetShortPathNameA(longPath.data(), shortFolder.data(), kLongPathSize);
-  if (shortLength == 0 || shortLength >= kLongPathSize) return false;
-  return FormatFixed(path, "%s%s", shortFolder.data(), kLangFileName) >= 0;
+// (8.3) form may still fit.
+bool ShortLangFilePath(const std::string& modulePath, FixedText& path) {
+  const size_t separator = modulePath.find_last_of('\\');
+  if (separator == std::string::npos) return false;
+  std::string shortFolder;
+  if (!ShortPathUtf8(modulePath.substr(0, separator + 1).c_str(), shortFolder)) return false;
+  return FormatFixed(path, "%s%s", shortFolder.c_str(), kLangFileName) >= 0;
 }
 
 // A larger table is left to the platform's reader, as a code-page file.
 constexpr DWORD kLargestDecodedTable = 64 * 1024 * 1024;
 // Given back for a missing key only: a key that is there gives its value.
-constexpr char kMissingMark[] = "?";
+constexpr wchar_t kMissingMark[] = L"?";
+constexpr DWORD kMissingMarkSize = sizeof kMissingMark / sizeof kMissingMark[0];
 
-// The whole file; false when it cannot be read or is too large to decode.
+// The whole file at `path` (UTF-8); false when it cannot be read or is too
+// large to decode.
 bool ReadTable(const char* path, std::vector<unsigned char>& bytes) {
-  UniqueHandle file(::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  std::wstring widePath;
+  if (!WideFromUtf8(path, widePath)) return false;
+  UniqueHandle file(::CreateFileW(widePath.c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return false;
   LARGE_INTEGER size{};
   if (!::GetFileSizeEx(file.get(), &size) || size.QuadPart > kLargestDecodedTable) return false;
@@ -54,19 +49,29 @@ bool ReadTable(const char* path, std::vector<unsigned char>& bytes) {
 }
 
 // A code-page table goes through the platform's reader, so that it reads
-// exactly as it always has; false when the key is not there.
+// exactly as it always has (the wide reader decodes a file without a mark
+// in the PC's code page, as the narrow one does); false when the key is not
+// there. The wide reader takes a path in any script.
 bool FindCodePageValue(const char* path, const char* section, const char* key,
                        std::wstring& value) {
-  FixedText bytes;
-  ::GetPrivateProfileStringA(section, key, "", bytes, kFixedTextSize, path);
-  if (bytes[0] == '\0') {
-    // Empty: an empty value, or no key at all, which alone gives the default.
-    char probe[sizeof kMissingMark];
-    ::GetPrivateProfileStringA(section, key, kMissingMark, probe, sizeof probe, path);
-    if (probe[0] != '\0') return false;
+  std::wstring widePath;
+  std::wstring wideSection;
+  std::wstring wideKey;
+  if (!WideFromUtf8(path, widePath) || !WideFromUtf8(section, wideSection) ||
+      !WideFromUtf8(key, wideKey)) {
+    return false;
   }
-  const unsigned char* start = reinterpret_cast<const unsigned char*>(bytes);
-  value = DecodeText(start, std::strlen(bytes), TextEncoding::kCodePage);
+  wchar_t text[kFixedTextSize];
+  ::GetPrivateProfileStringW(wideSection.c_str(), wideKey.c_str(), L"", text, kFixedTextSize,
+                             widePath.c_str());
+  if (text[0] == L'\0') {
+    // Empty: an empty value, or no key at all, which alone gives the default.
+    wchar_t probe[kMissingMarkSize];
+    ::GetPrivateProfileStringW(wideSection.c_str(), wideKey.c_str(), kMissingMark, probe,
+                               kMissingMarkSize, widePath.c_str());
+    if (probe[0] != L'\0') return false;
+  }
+  value = text;
   return true;
 }
 
@@ -85,16 +90,18 @@ bool SameName(const char* a, const char* b) { return ::lstrcmpiA(a, b) == 0; }
 }  // namespace
 
 bool LangFilePath(FixedText& path) {
-  FixedText modulePath = "";
-  DWORD length = ::GetModuleFileNameA(::GetModuleHandleA(nullptr), modulePath, kFixedTextSize);
-  if (length == 0 || length >= kFixedTextSize) return ShortLangFilePath(path);
+  std::string modulePath;
+  if (!ProgramPathUtf8(modulePath)) return false;
+  if (modulePath.size() >= kFixedTextSize) return ShortLangFilePath(modulePath, path);
 
   char drive[kDriveSize];
   char folder[kFolderSize];
   char fileName[kFileNameSize];
   char extension[kExtensionSize];
-  SplitPath(modulePath, drive, folder, fileName, extension);
-  if (FormatFixed(path, "%s%s%s", drive, folder, kLangFileName) < 0) return ShortLangFilePath(path);
+  SplitPath(modulePath.c_str(), drive, folder, fileName, extension);
+  if (FormatFixed(path, "%s%s%s", drive, folder, kLangFileName) < 0) {
+    return ShortLangFilePath(modulePath, path);
+  }
   return true;
 }
 

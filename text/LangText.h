@@ -18,6 +18,6 @@ char* LookUpLangTextIn(const char* langPath, const char* section, const char* ke
 // does not read.
 const char* BuiltInLangText(const char* section, const char* key);
 
-// The path of the lang.ini beside the program; false when no path to it fits
-// in 260 bytes.
+// The path of the lang.ini beside the program, in UTF-8; false when no path
+// to it fits in 260 bytes.
 bool LangFilePath(FixedText& path);

@@ -4,8 +4,10 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cwchar>
 
 #include "framework/UniqueResource.h"
+#include "text/Utf8Path.h"
 
 namespace {
 constexpr char kLogFolder[] = "\\Quelvo";
@@ -23,8 +25,8 @@ std::string Timestamp() {
 
 UniqueHandle OpenForAppend(const std::string& path) {
   // Shared for reading, so that support can look while the program runs.
-  return UniqueHandle(::CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
-                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return UniqueHandle(CreateFileUtf8(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, OPEN_ALWAYS,
+                                     FILE_ATTRIBUTE_NORMAL));
 }
 
 void WriteLine(UniqueHandle file, const std::string& line) {
@@ -45,12 +47,14 @@ std::string Line(const char* format, ...) {
 }  // namespace
 
 std::string RunLog::DefaultPath() {
-  char folder[MAX_PATH];
-  if (::SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder) !=
-      S_OK) {
+  wchar_t folder[MAX_PATH];
+  std::string utf8;
+  if (::SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder) !=
+          S_OK ||
+      !Utf8FromWide(folder, std::wcslen(folder), utf8)) {
     return {};
   }
-  return std::string(folder) + kLogFolder + kLogFile;
+  return utf8 + kLogFolder + kLogFile;
 }
 
 void RunLog::RunStarted(const char* version) { Append(Line("run started, Quelvo %s", version)); }
@@ -85,10 +89,16 @@ void RunLog::UnattendedEnded(int exitCode, const char* meaning) {
 void RunLog::RunEnded(const char* how) { Append(Line("run ended: %s", how)); }
 
 void RunLog::RotateIfFull() {
+  std::wstring path;
+  std::wstring oldPath;
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!::GetFileAttributesExA(m_path.c_str(), GetFileExInfoStandard, &data)) return;
+  if (!WideFromUtf8(m_path.c_str(), path) ||
+      !::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
+    return;
+  }
   if (data.nFileSizeHigh == 0 && data.nFileSizeLow < kRotateBytes) return;
-  ::MoveFileExA(m_path.c_str(), (m_path + kOldSuffix).c_str(), MOVEFILE_REPLACE_EXISTING);
+  if (!WideFromUtf8((m_path + kOldSuffix).c_str(), oldPath)) return;
+  ::MoveFileExW(path.c_str(), oldPath.c_str(), MOVEFILE_REPLACE_EXISTING);
 }
 
 void RunLog::Append(const std::string& text) {
@@ -99,8 +109,11 @@ void RunLog::Append(const std::string& text) {
   UniqueHandle file = OpenForAppend(m_path);
   if (!file && ::GetLastError() == ERROR_PATH_NOT_FOUND) {
     // The log's own folder, made once it is needed; never a deeper one.
-    const std::string folder = m_path.substr(0, m_path.find_last_of('\\'));
-    if (::CreateDirectoryA(folder.c_str(), nullptr)) file = OpenForAppend(m_path);
+    std::wstring folder;
+    if (WideFromUtf8(m_path.substr(0, m_path.find_last_of('\\')).c_str(), folder) &&
+        ::CreateDirectoryW(folder.c_str(), nullptr)) {
+      file = OpenForAppend(m_path);
+    }
   }
   WriteLine(std::move(file), line);
 }

@@ -12,7 +12,7 @@
 
 class RunLog {
  public:
-  // Logs to `path`; an empty path logs nothing.
+  // Logs to `path` (UTF-8, as every path here); an empty path logs nothing.
   explicit RunLog(std::string path) : m_path(std::move(path)) {}
 
   // Quelvo\update.log in the user's local application data folder, which

@@ -1,15 +1,17 @@
 #include "update/UpdateFile.h"
 
 #include <cstring>
+#include <string>
 
 #include "framework/File.h"
 #include "text/FormatFixed.h"
+#include "text/Utf8Path.h"
 
 namespace {
 // Only a file that is not there may be skipped in silence: one that is there
 // but cannot be opened would otherwise be left out of the update unnoticed.
 bool NamesNothing(const char* path) {
-  if (::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) return false;
+  if (FileAttributesUtf8(path) != INVALID_FILE_ATTRIBUTES) return false;
   const DWORD error = ::GetLastError();
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
@@ -42,10 +44,9 @@ bool SendFlagSet(const BYTE (&header)[kHeaderCheckSize]) { return header[kSendFl
 void FormUpdateFilePath(const char* folder, const char* fileName, FixedText& path) {
   if (folder[0] != '\0') {
     if (FormatFixed(path, "%s\\%s", folder, fileName) >= 0) return;
-    FixedText shortFolder;
-    const DWORD length = ::GetShortPathNameA(folder, shortFolder, kFixedTextSize);
-    if (length > 0 && length < kFixedTextSize &&
-        FormatFixed(path, "%s\\%s", shortFolder, fileName) >= 0) {
+    std::string shortFolder;
+    if (ShortPathUtf8(folder, shortFolder) &&
+        FormatFixed(path, "%s\\%s", shortFolder.c_str(), fileName) >= 0) {
       return;
     }
   }
@@ -55,8 +56,7 @@ void FormUpdateFilePath(const char* folder, const char* fileName, FixedText& pat
 
 bool LoadUpdateImage(const char* path, const BYTE (&checked)[kHeaderCheckSize],
                      UniqueHeapBlock& image, DWORD& size) {
-  UniqueHandle file(
-      ::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  UniqueHandle file(CreateFileUtf8(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, 0));
   if (!file) return false;
   DWORD sizeHigh = 0;
   DWORD sizeLow = ::GetFileSize(file.get(), &sizeHigh);

@@ -24,6 +24,8 @@ enum class HeaderCheck {
   kReadable,    // marker present; the send flag decides what follows
 };
 
+// Paths are UTF-8.
+
 // Reads the first kHeaderCheckSize bytes of `path` into `header`; the file is
 // opened read-only with no sharing and closed again.
 HeaderCheck CheckUpdateHeader(const char* path, BYTE (&header)[kHeaderCheckSize]);

@@ -8,6 +8,7 @@
 #include "framework/WorkerThread.h"
 #include "text/FixedText.h"
 #include "text/LangKeys.h"
+#include "text/Utf8Path.h"
 #include "update/AckListener.h"
 #include "update/ImageSender.h"
 #include "update/SharedState.h"
@@ -41,8 +42,12 @@ constexpr char kRunFatal[] = "the program ends";
 constexpr double kMillisecondsPerSecond = 1000.0;
 
 unsigned long long FileBytes(const char* path) {
+  std::wstring wide;
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!::GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return 0;
+  if (!WideFromUtf8(path, wide) ||
+      !::GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) {
+    return 0;
+  }
   return (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 

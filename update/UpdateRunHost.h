@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "text/FixedText.h"
+#include "text/Utf8Path.h"
 #include "update/SenderView.h"
 
 class UpdateRunHost : public SenderView {
@@ -41,11 +42,9 @@ class UpdateRunHost : public SenderView {
   // Moves the keyboard focus on to the next control if the update button
   // has it.
   virtual void MoveFocusFromUpdateButton() = 0;
-  // The folder the update files are taken from, as GetCurrentDirectoryA
-  // gives it: its length, or 0 when there is none.
-  virtual DWORD UpdateFolder(FixedText& folder) {
-    return ::GetCurrentDirectoryA(kFixedTextSize, folder);
-  }
+  // The folder the update files are taken from, in UTF-8, as
+  // CurrentFolderUtf8 gives it: its length, or 0 when there is none.
+  virtual DWORD UpdateFolder(FixedText& folder) { return CurrentFolderUtf8(folder); }
 
  protected:
   ~UpdateRunHost() = default;

@@ -19,8 +19,11 @@ DeviceEmulatorConfig WithUniqueName(DeviceEmulatorConfig config) {
 }
 }  // namespace
 
-UpdateSession::UpdateSession(DeviceEmulatorConfig deviceConfig)
-    : config(WithUniqueName(deviceConfig)), device(config) {
+UpdateSession::UpdateSession(DeviceEmulatorConfig deviceConfig,
+                             const std::string& programFolderName)
+    : config(WithUniqueName(deviceConfig)),
+      device(config),
+      folder(uidriver::CurrentFolder::kSeparateFolder, programFolderName) {
   folder.AddSampleLangIni();
   folder.AddDeviceLibrary();
   folder.AddInstaller();

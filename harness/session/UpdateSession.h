@@ -30,7 +30,9 @@ struct StartHow {
 
 class UpdateSession {
  public:
-  explicit UpdateSession(DeviceEmulatorConfig config = DeviceEmulatorConfig());
+  // `programFolderName`: as AppFolder takes it.
+  explicit UpdateSession(DeviceEmulatorConfig config = DeviceEmulatorConfig(),
+                         const std::string& programFolderName = std::string());
 
   // Writes an update file into the program's current folder, by name or as
   // the file of a stage (0 to 3, in kUpdateStages' order).
@@ -56,7 +58,7 @@ class UpdateSession {
 
   DeviceEmulatorConfig config;
   DeviceEmulator device;
-  uidriver::AppFolder folder{uidriver::CurrentFolder::kSeparateFolder};
+  uidriver::AppFolder folder;
   uidriver::AppProcess app;
   uidriver::DialogWindow dialog;
 

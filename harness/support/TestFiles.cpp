@@ -2,23 +2,25 @@
 
 #include <windows.h>
 
-#include <fstream>
-#include <iterator>
+#include "framework/UniqueResource.h"
+#include "text/Utf8Path.h"
 
 std::string BinFolder() {
-  char path[MAX_PATH];
-  DWORD length = ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string full(path, length);
+  std::string full;
+  if (!ProgramPathUtf8(full)) return std::string();
   return full.substr(0, full.find_last_of("\\/"));
 }
 
 std::string BinPath(const std::string& name) { return BinFolder() + "\\" + name; }
 
 bool WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
+  UniqueHandle file(
+      CreateFileUtf8(path.c_str(), GENERIC_WRITE, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL));
+  if (!file) return false;
+  DWORD written = 0;
+  return ::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+                     nullptr) &&
+         written == bytes.size();
 }
 
 bool WriteText(const std::string& path, const std::string& text) {
@@ -26,14 +28,34 @@ bool WriteText(const std::string& path, const std::string& text) {
 }
 
 std::vector<unsigned char> ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+  UniqueHandle file(CreateFileUtf8(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL));
+  std::vector<unsigned char> bytes;
+  LARGE_INTEGER size{};
+  if (!file || !::GetFileSizeEx(file.get(), &size)) return bytes;
+  bytes.resize(static_cast<size_t>(size.QuadPart));
+  DWORD read = 0;
+  if (!bytes.empty() &&
+      !::ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr)) {
+    read = 0;
+  }
+  bytes.resize(read);
+  return bytes;
 }
 
 bool CopyInto(const std::string& sourcePath, const std::string& folder, const std::string& name) {
-  return ::CopyFileA(sourcePath.c_str(), (folder + "\\" + name).c_str(), FALSE) != FALSE;
+  std::wstring source;
+  std::wstring target;
+  return WideFromUtf8(sourcePath.c_str(), source) &&
+         WideFromUtf8((folder + "\\" + name).c_str(), target) &&
+         ::CopyFileW(source.c_str(), target.c_str(), FALSE) != FALSE;
 }
 
 bool FileExists(const std::string& path) {
-  return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+  return FileAttributesUtf8(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool MakeFolder(const std::string& path) {
+  std::wstring wide;
+  return WideFromUtf8(path.c_str(), wide) && ::CreateDirectoryW(wide.c_str(), nullptr) != FALSE;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Small file helpers for tests.
+// Small file helpers for tests. Paths are UTF-8, as in the program.
 #include <string>
 #include <vector>
 
@@ -13,3 +13,4 @@ bool WriteText(const std::string& path, const std::string& text);
 std::vector<unsigned char> ReadBytes(const std::string& path);
 bool CopyInto(const std::string& sourcePath, const std::string& folder, const std::string& name);
 bool FileExists(const std::string& path);
+bool MakeFolder(const std::string& path);

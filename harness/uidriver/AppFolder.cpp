@@ -6,16 +6,19 @@ namespace uidriver {
 
 bool BinHas(const std::string& name) { return FileExists(BinPath(name)); }
 
-AppFolder::AppFolder(CurrentFolder current)
-    : m_separateFolder(current == CurrentFolder::kSeparateFolder ? std::make_unique<TempFolder>()
+AppFolder::AppFolder(CurrentFolder current, const std::string& programFolderName)
+    : m_programFolder(programFolderName.empty() ? m_programParent.path()
+                                                : m_programParent / programFolderName),
+      m_separateFolder(current == CurrentFolder::kSeparateFolder ? std::make_unique<TempFolder>()
                                                                  : nullptr) {
-  m_ready = CopyInto(BinPath(kProgramName), m_programFolder.path(), kProgramName);
+  m_ready = (programFolderName.empty() || MakeFolder(m_programFolder)) &&
+            CopyInto(BinPath(kProgramName), m_programFolder, kProgramName);
 }
 
-const std::string& AppFolder::ProgramFolder() const { return m_programFolder.path(); }
+const std::string& AppFolder::ProgramFolder() const { return m_programFolder; }
 
 const std::string& AppFolder::CurrentFolderPath() const {
-  return m_separateFolder ? m_separateFolder->path() : m_programFolder.path();
+  return m_separateFolder ? m_separateFolder->path() : m_programFolder;
 }
 
 std::string AppFolder::ProgramPath() const { return InProgramFolder(kProgramName); }

@@ -28,7 +28,10 @@ enum class Place { kProgramFolder, kCurrentFolder };
 
 class AppFolder {
  public:
-  explicit AppFolder(CurrentFolder current = CurrentFolder::kProgramFolder);
+  // `programFolderName`: the program goes into a folder of that name (UTF-8)
+  // inside the fresh one, beside which a test may make others.
+  explicit AppFolder(CurrentFolder current = CurrentFolder::kProgramFolder,
+                     const std::string& programFolderName = std::string());
   AppFolder(const AppFolder&) = delete;
   AppFolder& operator=(const AppFolder&) = delete;
 
@@ -63,7 +66,8 @@ class AppFolder {
   LaunchOptions Launch(const std::string& arguments = std::string()) const;
 
  private:
-  TempFolder m_programFolder;
+  TempFolder m_programParent;
+  std::string m_programFolder;
   std::unique_ptr<TempFolder> m_separateFolder;
   EnvironmentVariables m_environment;
   bool m_ready = false;

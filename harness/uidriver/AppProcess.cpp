@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "harness/uidriver/EnvironmentBlock.h"
+#include "text/Utf8Path.h"
 
 namespace uidriver {
 namespace {
@@ -47,20 +48,30 @@ bool AppProcess::Start(const LaunchOptions& options) {
   Kill();
   std::string commandLine = "\"" + options.program + "\"";
   if (!options.arguments.empty()) commandLine += " " + options.arguments;
-  std::vector<char> mutableCommandLine(commandLine.begin(), commandLine.end());
-  mutableCommandLine.push_back('\0');
+  // Wide, so that a program, folder or argument in any script reaches the
+  // child as it is.
+  std::wstring program;
+  std::wstring wideCommandLine;
+  std::wstring currentFolder;
+  if (!WideFromUtf8(options.program.c_str(), program) ||
+      !WideFromUtf8(commandLine.c_str(), wideCommandLine) ||
+      !WideFromUtf8(options.currentFolder.c_str(), currentFolder)) {
+    m_startError = ERROR_NO_UNICODE_TRANSLATION;
+    return false;
+  }
+  std::vector<wchar_t> mutableCommandLine(wideCommandLine.begin(), wideCommandLine.end());
+  mutableCommandLine.push_back(L'\0');
 
   EnvironmentBlock environment;
   environment.SetAll(options.environment);
 
-  STARTUPINFOA startup = {};
+  STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION info = {};
   // Suspended until it is in the job, so that nothing it starts escapes.
-  if (!::CreateProcessA(options.program.c_str(), mutableCommandLine.data(), nullptr, nullptr, FALSE,
+  if (!::CreateProcessW(program.c_str(), mutableCommandLine.data(), nullptr, nullptr, FALSE,
                         CREATE_SUSPENDED, environment.Data(),
-                        options.currentFolder.empty() ? nullptr : options.currentFolder.c_str(),
-                        &startup, &info)) {
+                        currentFolder.empty() ? nullptr : currentFolder.c_str(), &startup, &info)) {
     m_startError = ::GetLastError();
     return false;
   }

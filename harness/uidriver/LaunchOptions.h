@@ -1,6 +1,7 @@
 #pragma once
 // How to start a program: which file, with what arguments, from which
-// current folder, with which variables added to our environment.
+// current folder, with which variables added to our environment. Paths and
+// arguments are UTF-8.
 #include <string>
 
 #include "harness/uidriver/EnvironmentBlock.h"
