@@ -1,7 +1,6 @@
 #pragma once
 // The look the main dialog gives its progress bar, at start-up and before
-// each stage: a hundred units, a percentage, a teal to navy gradient with
-// green text.
+// each stage; the bar's own construction colours are never shown.
 #include <windows.h>
 
 #include "update/ImageSender.h"

@@ -13,7 +13,7 @@
 struct DeviceEmulatorConfig {
   // Pipes are "\\.\pipe\<name>.dev|.PIPE00|.PIPE01"; the device library
   // takes the name from QUELVO_DEVICE.
-  std::string name = "QuelvoDevice";
+  std::string name = kDefaultDeviceName;
 
   // Sent on PIPE01 for each "!" written alone on PIPE00; empty: no reply.
   std::vector<unsigned char> reply = DefaultReply();
