@@ -1,14 +1,16 @@
 #include "device/PresenceWatch.h"
 
-#include "device/BoxTexts.h"
+#include <string>
+
 #include "device/DeviceLibrary.h"
 #include "device/DriverInstaller.h"
 #include "text/FixedText.h"
-#include "text/FormatFixed.h"
 #include "text/LangKeys.h"
 #include "text/Utf8Path.h"
 
 namespace {
+constexpr char kPathBreak[] = "\n\n";
+
 enum class Probe { kNoLibrary, kFound, kMissing };
 
 // The probe only tests that the device can be opened: it loads the library,
@@ -96,10 +98,10 @@ void PresenceWatch::StartDriverInstaller() {
       LaunchDriverInstaller(installer);
       break;
     case InstallerPlace::kOnlyCurrentFolder: {
-      FixedText question;
-      if (FormatFixed(question, kInstallerQuestion, installer) >= 0 && m_host.AskYesNo(question)) {
-        LaunchDriverInstaller(installer);
-      }
+      // The question in the user's language, the full path on its own line.
+      const std::string question =
+          std::string(m_host.MessageText(lang::kInstallerQuestion)) + kPathBreak + installer;
+      if (m_host.AskYesNo(question.c_str())) LaunchDriverInstaller(installer);
       break;
     }
     case InstallerPlace::kNone:

@@ -32,6 +32,9 @@ constexpr char kNoUpdateFile[] = "1035";
 constexpr char kBoxLibraryUnloaded[] = "1036";
 constexpr char kBoxDownloadFailed[] = "1037";
 constexpr char kBoxNotOurDevice[] = "1038";
+// Asked before a driver installer found only in the current folder is
+// started; the installer's full path follows it.
+constexpr char kInstallerQuestion[] = "1039";
 
 struct BuiltInText {
   const char* section;
@@ -60,6 +63,8 @@ constexpr BuiltInText kBuiltInTexts[] = {
     {kSectionMessage, kBoxLibraryUnloaded, "ZumelUSB.dll unloaded"},
     {kSectionMessage, kBoxDownloadFailed, "USB Download Fail !!! Try Again !"},
     {kSectionMessage, kBoxNotOurDevice, "This is Not KALDER !"},
+    {kSectionMessage, kInstallerQuestion,
+     "The driver installer is not beside this program, only in the current folder. Start it?"},
 };
 
 }  // namespace lang
