@@ -31,12 +31,38 @@ bool PipeTransfer::ClearRecord() {
   return true;
 }
 
-PipeTransfer::WaitEnd PipeTransfer::IssueAndWait(HANDLE pipe, TransferDirection direction,
-                                                 void* buffer, DWORD length, DWORD pollBudget) {
+PipeTransfer::IssueEnd PipeTransfer::IssueOnce(HANDLE pipe, TransferDirection direction,
+                                               void* buffer, DWORD length, DWORD pollBudget) {
   const DWORD error = m_calls.Issue(pipe, direction, buffer, length, &m_nBytes, Record());
-  if (error == ERROR_SUCCESS) return WaitEnd::kCompleted;
-  if (error != ERROR_IO_PENDING) return WaitEnd::kFailed;
-  return WaitOverlapped(pipe, pollBudget);
+  if (error == ERROR_SUCCESS) return IssueEnd::kCompleted;
+  if (error != ERROR_IO_PENDING) return IssueEnd::kFailed;
+  switch (WaitOverlapped(pipe, pollBudget)) {
+    case WaitEnd::kCompleted:
+      return IssueEnd::kCompleted;
+    case WaitEnd::kFailed:
+      return IssueEnd::kFailed;
+    case WaitEnd::kStillPending:
+      break;
+  }
+  // A transfer that completed between the last poll and the cancel counts
+  // as completed: issued again, a payload chunk would reach the device twice.
+  switch (CancelAndAwaitEnd(pipe)) {
+    case CancelEnd::kCompleted:
+      return IssueEnd::kCompleted;
+    case CancelEnd::kEnded:
+      return IssueEnd::kCancelled;
+    case CancelEnd::kStillPending:
+      break;
+  }
+  // Left to the system on purpose: it may still write into the record and
+  // set its event.
+  m_record.release();
+  m_completed.release();
+  return IssueEnd::kFailed;
+}
+
+TransferOutcome PipeTransfer::OutcomeOf(IssueEnd end) {
+  return end == IssueEnd::kCompleted ? TransferOutcome::kCompleted : TransferOutcome::kNotCompleted;
 }
 
 TransferOutcome PipeTransfer::BoundedTransfer(HANDLE pipe, TransferDirection direction,
@@ -44,22 +70,8 @@ TransferOutcome PipeTransfer::BoundedTransfer(HANDLE pipe, TransferDirection dir
   // Cleared before the first issue only: the re-issue reuses the record.
   if (!ClearRecord()) return TransferOutcome::kNotCompleted;
   for (int issue = 0; issue < kIssues; ++issue) {
-    switch (IssueAndWait(pipe, direction, buffer, length, pollBudget)) {
-      case WaitEnd::kCompleted:
-        return TransferOutcome::kCompleted;
-      case WaitEnd::kFailed:
-        return TransferOutcome::kNotCompleted;
-      case WaitEnd::kStillPending:
-        break;
-    }
-    switch (GiveUp(pipe)) {
-      case CancelEnd::kCompleted:
-        return TransferOutcome::kCompleted;
-      case CancelEnd::kStillPending:
-        return TransferOutcome::kNotCompleted;
-      case CancelEnd::kEnded:
-        break;
-    }
+    const IssueEnd end = IssueOnce(pipe, direction, buffer, length, pollBudget);
+    if (end != IssueEnd::kCancelled) return OutcomeOf(end);
   }
   return TransferOutcome::kNotCompleted;
 }
@@ -67,18 +79,9 @@ TransferOutcome PipeTransfer::BoundedTransfer(HANDLE pipe, TransferDirection dir
 TransferOutcome PipeTransfer::TransferOnce(HANDLE pipe, TransferDirection direction, void* buffer,
                                            DWORD length) {
   if (!ClearRecord()) return TransferOutcome::kNotCompleted;
-  switch (IssueAndWait(pipe, direction, buffer, length, kUntilGivenUp)) {
-    case WaitEnd::kCompleted:
-      return TransferOutcome::kCompleted;
-    case WaitEnd::kFailed:
-      return TransferOutcome::kNotCompleted;
-    case WaitEnd::kStillPending:
-      break;
-  }
   // Never issued again: the device may hold part of this write already, and
   // the count a cancel reports cannot tell how much.
-  return GiveUp(pipe) == CancelEnd::kCompleted ? TransferOutcome::kCompleted
-                                               : TransferOutcome::kNotCompleted;
+  return OutcomeOf(IssueOnce(pipe, direction, buffer, length, kUntilGivenUp));
 }
 
 PipeTransfer::WaitEnd PipeTransfer::WaitOverlapped(HANDLE pipe, DWORD pollBudget) {
@@ -94,19 +97,6 @@ PipeTransfer::WaitEnd PipeTransfer::WaitOverlapped(HANDLE pipe, DWORD pollBudget
     if (m_calls.GivenUp()) break;
   }
   return WaitEnd::kStillPending;
-}
-
-PipeTransfer::CancelEnd PipeTransfer::GiveUp(HANDLE pipe) {
-  // A transfer that completed between the last poll and the cancel counts
-  // as completed: issued again, a payload chunk would reach the device twice.
-  const CancelEnd end = CancelAndAwaitEnd(pipe);
-  if (end == CancelEnd::kStillPending) {
-    // Left to the system on purpose: it may still write into the record and
-    // set its event.
-    m_record.release();
-    m_completed.release();
-  }
-  return end;
 }
 
 // The record and buffer may be reused only once the cancelled transfer has

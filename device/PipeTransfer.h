@@ -74,14 +74,17 @@ class PipeTransfer {
   // Clears the record for a new transfer and gives it the event; false
   // once the record has been left to the system.
   bool ClearRecord();
-  // Issues the transfer on the record and waits for it: completed at the
-  // issue or in the wait, failed at the issue or in the wait, or still
-  // pending when the wait ran out.
-  WaitEnd IssueAndWait(HANDLE pipe, TransferDirection direction, void* buffer, DWORD length,
-                       DWORD pollBudget);
-  // Cancels the pending transfer and waits for its end: completed after all,
-  // ended, or still pending and left to the system with its record.
-  CancelEnd GiveUp(HANDLE pipe);
+  // How one issue of a transfer ended.
+  enum class IssueEnd {
+    kCompleted,  // at the issue, in the wait, or just before its cancel took hold
+    kFailed,     // failed, or still pending after its cancel and left to the system
+    kCancelled,  // still pending when the wait ran out, then cancelled and ended
+  };
+  // Issues the transfer on the record and waits for it; one still pending
+  // when the wait runs out is cancelled and its end awaited.
+  IssueEnd IssueOnce(HANDLE pipe, TransferDirection direction, void* buffer, DWORD length,
+                     DWORD pollBudget);
+  static TransferOutcome OutcomeOf(IssueEnd end);
   CancelEnd CancelAndAwaitEnd(HANDLE pipe);
 
   PipeCalls& m_calls;
