@@ -33,11 +33,8 @@ constexpr DWORD kMissingMarkSize = sizeof kMissingMark / sizeof kMissingMark[0];
 // The whole file at `path` (UTF-8); false when it cannot be read or is too
 // large to decode.
 bool ReadTable(const char* path, std::vector<unsigned char>& bytes) {
-  std::wstring widePath;
-  if (!WideFromUtf8(path, widePath)) return false;
-  UniqueHandle file(::CreateFileW(widePath.c_str(), GENERIC_READ,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+  UniqueHandle file(CreateFileUtf8(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL));
   if (!file) return false;
   LARGE_INTEGER size{};
   if (!::GetFileSizeEx(file.get(), &size) || size.QuadPart > kLargestDecodedTable) return false;

@@ -110,6 +110,19 @@ DWORD FileAttributesUtf8(const char* path) {
   return ::GetFileAttributesW(wide.c_str());
 }
 
+bool FileSizeUtf8(const char* path, unsigned long long& size) {
+  constexpr int kHighPartShift = 32;
+  std::wstring wide;
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!WideFromUtf8(path, wide) ||
+      !::GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) {
+    return false;
+  }
+  size =
+      (static_cast<unsigned long long>(data.nFileSizeHigh) << kHighPartShift) | data.nFileSizeLow;
+  return true;
+}
+
 HANDLE CreateFileUtf8(const char* path, DWORD access, DWORD share, DWORD disposition, DWORD flags) {
   std::wstring wide;
   if (!WideFromUtf8(path, wide)) {

@@ -35,6 +35,10 @@ bool ShortPathUtf8(const char* path, std::string& shortPath);
 // (INVALID_FILE_ATTRIBUTES, last error ERROR_NO_UNICODE_TRANSLATION).
 DWORD FileAttributesUtf8(const char* path);
 
+// The size of the file at `path`; false when it names nothing (or is not
+// UTF-8).
+bool FileSizeUtf8(const char* path, unsigned long long& size);
+
 // CreateFileW of `path` without security attributes or template; a path
 // that is not UTF-8 opens nothing (INVALID_HANDLE_VALUE, last error
 // ERROR_NO_UNICODE_TRANSLATION).

@@ -89,15 +89,14 @@ void RunLog::UnattendedEnded(int exitCode, const char* meaning) {
 void RunLog::RunEnded(const char* how) { Append(Line("run ended: %s", how)); }
 
 void RunLog::RotateIfFull() {
+  unsigned long long size = 0;
+  if (!FileSizeUtf8(m_path.c_str(), size) || size < kRotateBytes) return;
   std::wstring path;
   std::wstring oldPath;
-  WIN32_FILE_ATTRIBUTE_DATA data;
   if (!WideFromUtf8(m_path.c_str(), path) ||
-      !::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
+      !WideFromUtf8((m_path + kOldSuffix).c_str(), oldPath)) {
     return;
   }
-  if (data.nFileSizeHigh == 0 && data.nFileSizeLow < kRotateBytes) return;
-  if (!WideFromUtf8((m_path + kOldSuffix).c_str(), oldPath)) return;
   ::MoveFileExW(path.c_str(), oldPath.c_str(), MOVEFILE_REPLACE_EXISTING);
 }
 

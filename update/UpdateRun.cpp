@@ -42,13 +42,8 @@ constexpr char kRunFatal[] = "the program ends";
 constexpr double kMillisecondsPerSecond = 1000.0;
 
 unsigned long long FileBytes(const char* path) {
-  std::wstring wide;
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!WideFromUtf8(path, wide) ||
-      !::GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) {
-    return 0;
-  }
-  return (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  unsigned long long size = 0;
+  return FileSizeUtf8(path, size) ? size : 0;
 }
 
 class NoObserver final : public RunObserver {};
