@@ -21,13 +21,6 @@ class TaskbarProgress {
   void Clear();
 
  private:
-  struct TaskbarTraits {
-    using Type = ITaskbarList3*;
-    static Type Invalid() { return nullptr; }
-    static bool IsValid(Type p) { return p != nullptr; }
-    static void Release(Type p) { p->Release(); }
-  };
-
-  UniqueResource<TaskbarTraits> m_taskbar;
+  UniqueComInterface<ITaskbarList3> m_taskbar;
   HWND m_window = nullptr;
 };

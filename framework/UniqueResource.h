@@ -87,3 +87,14 @@ struct HeapBlockTraits {
   static void Release(Type p) { ::HeapFree(::GetProcessHeap(), 0, p); }
 };
 using UniqueHeapBlock = UniqueResource<HeapBlockTraits>;
+
+// COM interface pointers, each released once.
+template <class Interface>
+struct ComInterfaceTraits {
+  using Type = Interface*;
+  static Type Invalid() { return nullptr; }
+  static bool IsValid(Type p) { return p != nullptr; }
+  static void Release(Type p) { p->Release(); }
+};
+template <class Interface>
+using UniqueComInterface = UniqueResource<ComInterfaceTraits<Interface>>;

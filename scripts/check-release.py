@@ -4,13 +4,20 @@
   check-release.py widths 32|64 PATH...  every .exe and .dll under PATH is a
                                          PE image of that width
   check-release.py exports DLL [NAME...] DLL exports exactly these names
-  check-release.py packages DIR          DIR holds the win32 and win64 ZIPs of
-                                         the project's version, each exactly
-                                         as shipped
+  check-release.py packages DIR          DIR holds the win32 and win64 ZIPs and
+                                         the x86 and x64 Windows Installer
+                                         packages of the project's version,
+                                         each exactly as shipped
+  check-release.py signatures DIR CERT   the program in every ZIP and package
+                                         of DIR, and every package, carry a
+                                         valid signature by the certificate in
+                                         CERT (PEM), and a changed byte breaks it
 """
 import re
 import struct
+import subprocess
 import sys
+import tempfile
 import zipfile
 from pathlib import Path
 
@@ -18,6 +25,16 @@ ROOT = Path(__file__).resolve().parent.parent
 # Width: (machine type, optional header magic), as the PE format defines them.
 PE_KINDS = {32: (0x14C, 0x10B), 64: (0x8664, 0x20B)}
 PACKAGE_WIDTHS = {32: "win32", 64: "win64"}
+# Width: the Windows Installer package's name suffix, its summary template's
+# platform, the Program Files folder it installs into, and the component
+# attribute every component carries (64-bit or none).
+MSI_WIDTHS = {32: ("x86", "Intel", "ProgramFilesFolder", 0),
+              64: ("x64", "x64", "ProgramFiles64Folder", 256)}
+WIX_SOURCE = ROOT / "msi" / "Quelvo.wxs"
+MSI_ONLY_DETECT, MSI_INCLUDE_MINIMUM = 2, 256
+# What Windows Installer takes as a short name: up to eight characters, and
+# up to three after one dot, none of those a short name forbids.
+SHORT_NAME = re.compile(r"[^\s.+,;=\[\]/\\?|<>:*\"]{1,8}(\.[^\s.+,;=\[\]/\\?|<>:*\"]{1,3})?")
 # Each translation beside the English sample, as lang/<language>/lang.ini.
 LANGUAGES = ("en", "de", "ja", "ko")
 LANG_SAMPLES = {f"lang/{code}/lang.ini": (ROOT / "app" / "lang.ini" if code == "en" else
@@ -75,6 +92,15 @@ def check_exports(path, want):
     if sorted(names) != sorted(want):
         raise Failure(f"{path}: exports {sorted(names)}, not {sorted(want)}")
     print(f"{path}: exports {' '.join(sorted(names)) or 'nothing'}")
+
+
+def check_stripped(data, name):
+    """No COFF symbol table: the program ships without it, and is signed only
+    after it is gone (stripping a signed program breaks its signature)."""
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    count = struct.unpack_from("<I", data, pe + 16)[0]
+    if count:
+        raise Failure(f"{name}: carries a symbol table of {count} entries")
 
 
 def check_width(data, bits, name):
@@ -155,11 +181,13 @@ def check_package(zip_path, bits, version):
         names = [n for n in archive.namelist() if not n.endswith("/")]
         if sorted(names) != sorted(PACKAGE_FILES):
             raise Failure(f"{name}: holds {sorted(names)}, not {sorted(PACKAGE_FILES)}")
+        shipped = {name: archive.read(name) for name in names}
         program = archive.read("Quelvo.exe")
         lang = archive.read("lang.ini")
         guide = archive.read("UserGuide.txt")
         samples = {name: archive.read(name) for name in LANG_SAMPLES}
     check_width(program, bits, f"{name}/Quelvo.exe")
+    check_stripped(program, f"{name}/Quelvo.exe")
     build, product_string = resource_version_values()
     file_version, product_version = fixed_versions(program, f"{name}/Quelvo.exe")
     if file_version != version + (build,) or product_version != version + (build,):
@@ -179,13 +207,168 @@ def check_package(zip_path, bits, version):
     if guide.count(b"\n") != guide.count(b"\r\n"):
         raise Failure(f"{name}/UserGuide.txt: not every line ends in CR LF")
     print(f"{name}: {', '.join(sorted(PACKAGE_FILES))}; {bits}-bit, version {dotted}")
+    return shipped
+
+
+def msi_table(msi, table):
+    """A table of the package as rows of column names to values."""
+    text = subprocess.run(["msiinfo", "export", str(msi), table], check=True,
+                          capture_output=True, text=True).stdout
+    lines = [line.rstrip("\r") for line in text.split("\n") if line.strip()]
+    columns = lines[0].split("\t")
+    return [dict(zip(columns, line.split("\t"))) for line in lines[3:]]
+
+
+def msi_summary(msi):
+    text = subprocess.run(["msiinfo", "suminfo", str(msi)], check=True,
+                          capture_output=True, text=True).stdout
+    return dict(line.split(": ", 1) for line in text.splitlines() if ": " in line)
+
+
+def msi_files(msi, into):
+    """The package's files as it would install them, relative to the folder
+    that holds the program, and that folder."""
+    subprocess.run(["msiextract", "-C", str(into), str(msi)], check=True, capture_output=True)
+    programs = list(Path(into).rglob("Quelvo.exe"))
+    if len(programs) != 1:
+        raise Failure(f"{msi.name}: holds {len(programs)} copies of Quelvo.exe")
+    folder = programs[0].parent
+    everything = [p for p in Path(into).rglob("*") if p.is_file()]
+    if any(folder not in p.parents for p in everything):
+        raise Failure(f"{msi.name}: installs files outside the program's folder")
+    return folder, {p.relative_to(folder).as_posix(): p.read_bytes() for p in everything}
+
+
+def upgrade_code():
+    found = re.search(r'UpgradeCode="([0-9A-F-]{36})"', WIX_SOURCE.read_text())
+    if not found:
+        raise Failure(f"{WIX_SOURCE.relative_to(ROOT)}: no UpgradeCode")
+    return "{" + found.group(1) + "}"
+
+
+def check_msi(msi, bits, version, shipped):
+    """The package installs per machine, into Program Files of its width, the
+    very files of the ZIP of that width; it upgrades older versions and
+    refuses the same or a newer one."""
+    dotted = ".".join(map(str, version))
+    name = msi.name
+    if not msi.is_file():
+        raise Failure(f"{msi}: missing")
+    suffix, platform, program_files, component_attribute = MSI_WIDTHS[bits]
+    template = msi_summary(msi).get("Template", "")
+    if template.split(";")[0] != platform:
+        raise Failure(f'{name}: template "{template}", not for {platform}')
+    properties = {row["Property"]: row["Value"] for row in msi_table(msi, "Property")}
+    wanted = {"ProductName": "Quelvo", "ProductVersion": dotted, "ALLUSERS": "1",
+              "UpgradeCode": upgrade_code()}
+    for key, value in wanted.items():
+        if properties.get(key) != value:
+            raise Failure(f'{name}: {key} "{properties.get(key)}", not "{value}"')
+    directories = {row["Directory"]: row for row in msi_table(msi, "Directory")}
+    if directories.get("INSTALLDIR", {}).get("Directory_Parent") != program_files:
+        raise Failure(f"{name}: does not install into {program_files}")
+    attributes = {int(row["Attributes"]) for row in msi_table(msi, "Component")}
+    if attributes != {component_attribute}:
+        raise Failure(f"{name}: component attributes {sorted(attributes)}, "
+                      f"not all {component_attribute}")
+    upgrades = {row["ActionProperty"]: row for row in msi_table(msi, "Upgrade")}
+    older = upgrades.get("OLDER_VERSION_FOUND", {})
+    newer = upgrades.get("SAME_OR_NEWER_VERSION_FOUND", {})
+    if older.get("VersionMax") != dotted or int(older.get("Attributes", 0)) & MSI_ONLY_DETECT:
+        raise Failure(f"{name}: does not remove versions before {dotted}")
+    if (newer.get("VersionMin") != dotted or
+            int(newer.get("Attributes", 0)) != MSI_ONLY_DETECT | MSI_INCLUDE_MINIMUM):
+        raise Failure(f"{name}: does not detect {dotted} or newer")
+    conditions = [row["Condition"] for row in msi_table(msi, "LaunchCondition")]
+    if "Installed OR NOT SAME_OR_NEWER_VERSION_FOUND" not in conditions:
+        raise Failure(f"{name}: installs over the same or a newer version")
+    sequence = {row["Action"] for row in msi_table(msi, "InstallExecuteSequence")}
+    if not {"FindRelatedProducts", "RemoveExistingProducts"} <= sequence:
+        raise Failure(f"{name}: does not find and remove the older version")
+    # The root's "SourceDir" and "." (the parent folder itself) are no names.
+    names = [("File", row["FileName"]) for row in msi_table(msi, "File")]
+    names += [("Directory", row["DefaultDir"]) for row in msi_table(msi, "Directory")
+              if row["Directory"] != "TARGETDIR"]
+    for table, value in names:
+        short = value.split(":")[0].split("|")[0]
+        if short != "." and not SHORT_NAME.fullmatch(short):
+            raise Failure(f'{name}: {table} "{value}" has no 8.3 short name')
+    shortcuts = [(row["Directory_"], row["Target"]) for row in msi_table(msi, "Shortcut")]
+    program_file = [row["File"] for row in msi_table(msi, "File")
+                    if row["FileName"] == "Quelvo.exe"]
+    if shortcuts != [("ProgramMenuFolder", f"[#{program_file[0]}]")]:
+        raise Failure(f"{name}: shortcuts {shortcuts}, not one in the Start menu to Quelvo.exe")
+    with tempfile.TemporaryDirectory() as into:
+        folder, files = msi_files(msi, into)
+        if folder.name != "Quelvo":
+            raise Failure(f"{name}: installs into {folder.name}, not Quelvo")
+    if files != shipped:
+        raise Failure(f"{name}: holds {sorted(files)}, not the files of the ZIP of its width")
+    print(f"{name}: {', '.join(sorted(files))}; {platform}, version {dotted}, "
+          f"upgrade code {properties['UpgradeCode']}")
+
+
+def package_paths(folder, version):
+    """Per width: its ZIP and its Windows Installer package."""
+    dotted = ".".join(map(str, version))
+    return {bits: (Path(folder) / f"Quelvo-{dotted}-{PACKAGE_WIDTHS[bits]}.zip",
+                   Path(folder) / f"Quelvo-{dotted}-{MSI_WIDTHS[bits][0]}.msi")
+            for bits in PACKAGE_WIDTHS}
 
 
 def check_packages(folder):
     version = project_version()
-    dotted = ".".join(map(str, version))
-    for bits, suffix in PACKAGE_WIDTHS.items():
-        check_package(Path(folder) / f"Quelvo-{dotted}-{suffix}.zip", bits, version)
+    for bits, (zip_path, msi) in package_paths(folder, version).items():
+        shipped = check_package(zip_path, bits, version)
+        check_msi(msi, bits, version, shipped)
+
+
+def verify_signature(path, cert):
+    """True when the file carries a valid signature that chains to CERT."""
+    return subprocess.run(["osslsigncode", "verify", "-CAfile", str(cert), "-in", str(path)],
+                          capture_output=True).returncode == 0
+
+
+def check_signed(path, cert, name, flip_at):
+    """Signed by CERT, and no longer once the byte at `flip_at` (a share of
+    the file's length, inside what the signature covers) is changed."""
+    if not verify_signature(path, cert):
+        raise Failure(f"{name}: no valid signature by {cert}")
+    data = bytearray(path.read_bytes())
+    at = flip_at(data)
+    data[at] ^= 0xFF
+    changed = path.with_name("changed-" + path.name)
+    changed.write_bytes(data)
+    if verify_signature(changed, cert):
+        raise Failure(f"{name}: still verifies with byte {at} changed")
+    print(f"{name}: signed by {cert}; a change at byte {at} breaks the signature")
+
+
+def in_code(data):
+    """Halfway into the program: inside its code, which the signature hashes."""
+    return len(data) // 2
+
+
+def in_cabinet(data):
+    """Inside the embedded cabinet, past its header: the installed files."""
+    at = data.find(b"MSCF")
+    if at < 0:
+        raise Failure("no embedded cabinet")
+    return at + 512
+
+
+def check_signatures(folder, cert):
+    for bits, (zip_path, msi) in package_paths(folder, project_version()).items():
+        with tempfile.TemporaryDirectory() as work:
+            work = Path(work)
+            with zipfile.ZipFile(zip_path) as archive:
+                (work / "Quelvo.exe").write_bytes(archive.read("Quelvo.exe"))
+            check_signed(work / "Quelvo.exe", cert, f"{zip_path.name}/Quelvo.exe", in_code)
+            copy = work / msi.name
+            copy.write_bytes(msi.read_bytes())
+            check_signed(copy, cert, msi.name, in_cabinet)
+            folder_in_msi, _ = msi_files(msi, work / "installed")
+            check_signed(folder_in_msi / "Quelvo.exe", cert, f"{msi.name}/Quelvo.exe", in_code)
 
 
 def main(args):
@@ -196,6 +379,8 @@ def main(args):
             check_exports(args[1], args[2:])
         elif len(args) == 2 and args[0] == "packages":
             check_packages(args[1])
+        elif len(args) == 3 and args[0] == "signatures":
+            check_signatures(args[1], Path(args[2]))
         else:
             print(__doc__, file=sys.stderr)
             return 2

@@ -6,8 +6,9 @@ set -euo pipefail
 ROOT_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD_DIR=${BUILD_DIR:-$ROOT_DIR/build}
 PACKAGES=(g++-mingw-w64-x86-64-posix wine64 xvfb googletest cmake make)
-# The builds as they ship: 32-bit, the second compiler, the release checks.
-RELEASE_PACKAGES=(g++-mingw-w64-i686-posix clang lld python3)
+# The builds as they ship: 32-bit, the second compiler, the release checks,
+# the installer packages and their signatures.
+RELEASE_PACKAGES=(g++-mingw-w64-i686-posix clang lld python3 wixl msitools osslsigncode)
 PACKAGE_DIR=$BUILD_DIR/packages
 
 # install_missing [more packages...]: PACKAGES and those given.
@@ -60,7 +61,9 @@ start_display() {
 start_wine() {
   export WINEPREFIX=${WINEPREFIX:-$BUILD_DIR/wineprefix}
   export WINEDEBUG=${WINEDEBUG:--all}
-  export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+  # No .NET or web engine prompts, and no menu entries on this machine's own
+  # desktop for what a test installs.
+  export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml,winemenubuilder.exe=}
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     mkdir -p "$WINEPREFIX"
     "$WINE64" wineboot -i >/dev/null 2>&1 || true
@@ -123,13 +126,69 @@ build_i686() { build_other i686 mingw-w64-i686.cmake -DQUELVO_BUILD_TESTS=OFF; }
 
 build_clang() { build_other clang clang-mingw-w64-x86_64.cmake; }
 
-# One ZIP per width into $PACKAGE_DIR, from the 64-bit and 32-bit builds.
+# The version a build was configured with, from its cache.
+project_version() {
+  sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$1/CMakeCache.txt"
+}
+
+# sign_file <file>: an Authenticode signature (SHA-256) by the certificate in
+# QUELVO_SIGN_PFX, time-stamped by QUELVO_SIGN_TIMESTAMP when that names a
+# server; nothing without a certificate. The password goes through a pipe,
+# never onto a command line that others can list.
+sign_file() {
+  [ -n "${QUELVO_SIGN_PFX:-}" ] || return 0
+  local file=$1 timestamp=()
+  [ -z "${QUELVO_SIGN_TIMESTAMP:-}" ] || timestamp=(-ts "$QUELVO_SIGN_TIMESTAMP")
+  osslsigncode sign -pkcs12 "$QUELVO_SIGN_PFX" -readpass <(printf '%s' "${QUELVO_SIGN_PASSWORD:-}") \
+    -h sha256 -n Quelvo "${timestamp[@]}" -in "$file" -out "$file.signed" >/dev/null
+  mv "$file.signed" "$file"
+}
+
+# make_msi <build folder> <stage folder> <x64|x86> <version> <output .msi>:
+# the Windows Installer package of the staged files, from msi/Quelvo.wxs.
+make_msi() {
+  local build=$1 stage=$2 arch=$3 version=$4 out=$5
+  local work=$build/msi win64=no
+  [ "$arch" = x64 ] && win64=yes
+  rm -rf "$work"
+  mkdir -p "$work"
+  # Every staged file but the two that msi/Quelvo.wxs lists itself (the
+  # program with its shortcut, the guide with its short name), in a fixed
+  # order.
+  (cd "$stage" && find . -type f ! -path ./Quelvo.exe ! -path ./UserGuide.txt | LC_ALL=C sort) |
+    wixl-heat -p ./ --var var.Stage --directory-ref INSTALLDIR --component-group TextFiles \
+      --win64 >"$work/TextFiles.wxs"
+  # wixl takes source paths relative to its current folder only.
+  (cd "$work" && wixl -a "$arch" -I "$build/generated" -D Version="$version" -D Win64=$win64 \
+    -D Stage="$(realpath --relative-to=. "$stage")" \
+    -D Icon="$(realpath --relative-to=. "$ROOT_DIR/app/res/quelvo.ico")" \
+    -o "$out" "$ROOT_DIR/msi/Quelvo.wxs" TextFiles.wxs)
+}
+
+# package_width <build folder> <zip suffix> <msi arch>: stages the build's
+# install rules stripped, signs the program (after stripping, which would
+# break the signature), and makes the ZIP and the signed package from that
+# one copy.
+package_width() {
+  local build=$1 suffix=$2 arch=$3 version stage=$1/stage
+  version=$(project_version "$build")
+  rm -rf "$stage"
+  cmake --install "$build" --prefix "$stage" --strip >/dev/null
+  sign_file "$stage/Quelvo.exe"
+  (cd "$stage" && cmake -E tar cf "$PACKAGE_DIR/Quelvo-$version-$suffix.zip" --format=zip -- *)
+  make_msi "$build" "$stage" "$arch" "$version" "$PACKAGE_DIR/Quelvo-$version-$arch.msi"
+  sign_file "$PACKAGE_DIR/Quelvo-$version-$arch.msi"
+}
+
+# Into $PACKAGE_DIR, per width: a ZIP and a Windows Installer package.
 make_packages() {
   rm -rf "$PACKAGE_DIR"
   mkdir -p "$PACKAGE_DIR"
-  local dir
-  for dir in "$BUILD_DIR/i686" "$BUILD_DIR"; do
-    (cd "$dir" && cpack -B "$PACKAGE_DIR" >/dev/null)
-  done
-  rm -rf "$PACKAGE_DIR/_CPack_Packages"
+  if [ -n "${QUELVO_SIGN_PFX:-}" ]; then
+    echo "Signing with $QUELVO_SIGN_PFX"
+  else
+    echo "No certificate in QUELVO_SIGN_PFX: the packages and the program are not signed"
+  fi
+  package_width "$BUILD_DIR/i686" win32 x86
+  package_width "$BUILD_DIR" win64 x64
 }

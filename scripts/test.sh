@@ -4,7 +4,7 @@
 # cannot run 32-bit code) and a Clang build, whose unit tests run too, checks
 # the width of every built file and makes and checks the release packages.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-install_missing "${RELEASE_PACKAGES[@]}"
+install_missing "${RELEASE_PACKAGES[@]}" openssl
 find_wine
 configure_and_build
 build_i686
@@ -24,8 +24,30 @@ if python3 "$check" widths 32 "$BUILD_DIR/bin/Quelvo.exe" 2>/dev/null; then
   echo "check-release.py took a 64-bit program for a 32-bit one" >&2
   exit 1
 fi
+# The packages signed as a release is, by a throwaway code-signing
+# certificate; the check proves each signature is that certificate's.
+signing=$BUILD_DIR/test-signing
+rm -rf "$signing"
+mkdir -p "$signing"
+openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Quelvo test signing" \
+  -addext extendedKeyUsage=codeSigning -addext keyUsage=digitalSignature \
+  -keyout "$signing/key.pem" -out "$signing/cert.pem" 2>/dev/null
+QUELVO_SIGN_PASSWORD=$(openssl rand -hex 16)
+export QUELVO_SIGN_PASSWORD QUELVO_SIGN_PFX=$signing/cert.pfx
+openssl pkcs12 -export -inkey "$signing/key.pem" -in "$signing/cert.pem" \
+  -out "$QUELVO_SIGN_PFX" -passout env:QUELVO_SIGN_PASSWORD
 make_packages
 python3 "$check" packages "$PACKAGE_DIR"
+python3 "$check" signatures "$PACKAGE_DIR" "$signing/cert.pem"
+# For the upgrade test: the same package a version later, and that one
+# built again (a new ProductCode for the same version).
+IFS=. read -r major minor patch <<<"$(project_version "$BUILD_DIR")"
+rm -rf "$BUILD_DIR/msi-test"
+mkdir -p "$BUILD_DIR/msi-test"
+for name in newer newer-rebuilt; do
+  make_msi "$BUILD_DIR" "$BUILD_DIR/stage" x64 "$major.$minor.$((patch + 1))" \
+    "$BUILD_DIR/msi-test/Quelvo-$name-x64.msi"
+done
 
 trap stop_all EXIT
 start_display

@@ -1,0 +1,185 @@
+// The x64 package as a deployment tool uses it, under Wine: a silent
+// per-machine install, the installed program run unattended against the
+// emulated device, a newer package over it, an older one and a rebuilt one
+// of the same version refused, and a silent removal that leaves nothing
+// behind.
+#include <gtest/gtest.h>
+#include <shlobj.h>
+
+#include <string>
+#include <vector>
+
+#include "QuelvoVersion.h"
+#include "device/DeviceLibrary.h"
+#include "harness/session/UpdateImages.h"
+#include "harness/session/UpdateSession.h"
+#include "harness/session/WireReference.h"
+#include "harness/support/TestFiles.h"
+#include "tests/msi/InstalledProduct.h"
+#include "text/LangText.h"
+#include "update/UpdateStages.h"
+
+namespace {
+
+constexpr char kFilesFolder[] = "update files";
+constexpr DWORD kExitBoundMs = 60000;
+// Windows Installer's "fatal error during installation": a launch condition
+// that does not hold.
+constexpr DWORD kInstallFailed = 1603;
+constexpr wchar_t kShortcutName[] = L"\\Quelvo.lnk";
+constexpr wchar_t kProgramName[] = L"\\Quelvo.exe";
+
+std::wstring Wide(const std::string& utf8) {
+  const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
+  std::wstring wide(length > 0 ? length - 1 : 0, L'\0');
+  if (length > 1) ::MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, &wide[0], length);
+  return wide;
+}
+
+std::string Utf8(const std::wstring& wide) {
+  const int length =
+      ::WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string utf8(length > 0 ? length - 1 : 0, '\0');
+  if (length > 1) {
+    ::WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, &utf8[0], length, nullptr, nullptr);
+  }
+  return utf8;
+}
+
+// The packages lie beside build/bin: the release ones in packages/, the
+// test's builds of the same package a version later in msi-test/.
+std::wstring ReleasePackage() {
+  return Wide(BinFolder()) + L"\\..\\packages\\Quelvo-" + Wide(QUELVO_VERSION_STRING) + L"-x64.msi";
+}
+std::wstring TestPackage(const wchar_t* name) {
+  return Wide(BinFolder()) + L"\\..\\msi-test\\Quelvo-" + name + L"-x64.msi";
+}
+std::wstring NewerPackage() { return TestPackage(L"newer"); }
+// The newer package built again: its own ProductCode, the same version.
+std::wstring RebuiltPackage() { return TestPackage(L"newer-rebuilt"); }
+
+std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+std::wstring InstallFolder() { return ShellFolder(CSIDL_PROGRAM_FILES) + L"\\Quelvo"; }
+
+// Per machine on Windows; Wine puts a per-machine shortcut into the user's
+// Start menu, so either counts.
+std::wstring FindShortcut() {
+  for (int csidl : {CSIDL_COMMON_PROGRAMS, CSIDL_PROGRAMS}) {
+    const std::wstring path = ShellFolder(csidl) + kShortcutName;
+    if (::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return path;
+  }
+  return std::wstring();
+}
+
+std::vector<Bytes> EveryStageImage() {
+  return {MakeImage(3 * wire::kChunkBytes + 5, 1), MakeImage(wire::kChunkBytes, 2), MakeImage(4, 3),
+          MakeImage(3000, 4)};
+}
+
+class InstallPackage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(SUCCEEDED(::CoInitialize(nullptr)));
+    upgradeCode = PackageProperty(ReleasePackage(), L"UpgradeCode");
+    ASSERT_FALSE(upgradeCode.empty())
+        << "no package at " << Utf8(ReleasePackage()) << "; scripts/test.sh makes it";
+    newerVersion = PackageProperty(NewerPackage(), L"ProductVersion");
+    ASSERT_FALSE(newerVersion.empty()) << "no package at " << Utf8(NewerPackage());
+    RemoveEveryInstalledCopy();
+  }
+
+  void TearDown() override {
+    RemoveEveryInstalledCopy();
+    ::CoUninitialize();
+  }
+
+  // What a failed run before this one may have left installed.
+  void RemoveEveryInstalledCopy() {
+    ::DeleteFileW((InstallFolder() + L"\\" + Wide(kDeviceLibraryName)).c_str());
+    for (const std::wstring& product : InstalledProducts(upgradeCode)) {
+      RunMsiexec(L"/x " + product + L" /qn");
+    }
+  }
+
+  // The one installed product's version; empty unless exactly one is.
+  std::wstring TheInstalledVersion() const {
+    const std::vector<std::wstring> products = InstalledProducts(upgradeCode);
+    if (products.size() != 1) return std::wstring();
+    return ProductInfo(products[0], kProductVersionString);
+  }
+
+  std::wstring upgradeCode;
+  std::wstring newerVersion;
+};
+
+TEST_F(InstallPackage, InstallsRunsUpgradesRefusesSameOrOlderAndRemovesCleanly) {
+  // Install.
+  ASSERT_EQ(RunMsiexec(L"/i " + Quoted(ReleasePackage()) + L" /qn"), 0u);
+  const std::wstring program = InstallFolder() + kProgramName;
+  for (const char* name : {"Quelvo.exe", "lang.ini", "UserGuide.txt", "lang\\en\\lang.ini",
+                           "lang\\de\\lang.ini", "lang\\ja\\lang.ini", "lang\\ko\\lang.ini"}) {
+    EXPECT_TRUE(FileExists(Utf8(InstallFolder()) + "\\" + name)) << name;
+  }
+  EXPECT_EQ(ReadBytes(Utf8(InstallFolder()) + "\\lang.ini"), ReadBytes(BinPath(kLangFileName)));
+  const std::wstring shortcut = FindShortcut();
+  ASSERT_FALSE(shortcut.empty());
+  EXPECT_EQ(::lstrcmpiW(ShortcutTarget(shortcut).c_str(), program.c_str()), 0)
+      << Utf8(ShortcutTarget(shortcut));
+  const std::vector<std::wstring> products = InstalledProducts(upgradeCode);
+  ASSERT_EQ(products.size(), 1u);
+  EXPECT_EQ(AppsEntryValue(products[0], L"DisplayName"),
+            PackageProperty(ReleasePackage(), L"ProductName"));
+  EXPECT_EQ(AppsEntryValue(products[0], L"DisplayVersion"), Wide(QUELVO_VERSION_STRING));
+  EXPECT_EQ(AppsEntryValue(products[0], L"Publisher"), Wide(QUELVO_PUBLISHER));
+
+  // Run the installed program unattended, its device library beside it.
+  {
+    UpdateSession session;
+    ASSERT_TRUE(CopyInto(BinPath(kDeviceLibraryName), Utf8(InstallFolder()), kDeviceLibraryName));
+    ASSERT_TRUE(MakeFolder(session.folder.InCurrentFolder(kFilesFolder)));
+    const std::vector<Bytes> images = EveryStageImage();
+    for (int stage = kFirstStage; stage <= kLastStage; ++stage) {
+      ASSERT_TRUE(WriteBytes(
+          session.folder.InCurrentFolder(kFilesFolder) + "\\" + kUpdateStages[stage].fileName,
+          images[stage]));
+    }
+    ASSERT_TRUE(session.device.Start());
+    uidriver::LaunchOptions options =
+        session.folder.Launch(std::string("/auto /folder:\"") + kFilesFolder + "\"");
+    options.program = Utf8(program);
+    ASSERT_TRUE(session.app.Start(options));
+    EXPECT_EQ(session.app.WaitForExit(kExitBoundMs), 0u);
+    Bytes expected = wire::Request();
+    for (const Bytes& image : images) expected = Concat({expected, wire::OnTheWire(image)});
+    EXPECT_EQ(session.device.Bytes(), expected);
+  }
+
+  // A newer package replaces it; one product stays installed.
+  ASSERT_EQ(RunMsiexec(L"/i " + Quoted(NewerPackage()) + L" /qn"), 0u);
+  EXPECT_EQ(TheInstalledVersion(), newerVersion);
+  EXPECT_TRUE(FileExists(Utf8(program)));
+
+  // An older package and another build of the installed version are refused
+  // and change nothing.
+  ASSERT_NE(PackageProperty(RebuiltPackage(), L"ProductCode"),
+            PackageProperty(NewerPackage(), L"ProductCode"));
+  for (const std::wstring& refused : {ReleasePackage(), RebuiltPackage()}) {
+    EXPECT_EQ(RunMsiexec(L"/i " + Quoted(refused) + L" /qn"), kInstallFailed) << Utf8(refused);
+    EXPECT_EQ(TheInstalledVersion(), newerVersion);
+    EXPECT_TRUE(FileExists(Utf8(program)));
+  }
+
+  // Removed, nothing of it is left: the library the test put there goes first,
+  // as its owner would take it; the package removes only what it installed.
+  ASSERT_TRUE(::DeleteFileW((InstallFolder() + L"\\" + Wide(kDeviceLibraryName)).c_str()));
+  const std::vector<std::wstring> upgraded = InstalledProducts(upgradeCode);
+  ASSERT_EQ(upgraded.size(), 1u);
+  EXPECT_EQ(RunMsiexec(L"/x " + Quoted(NewerPackage()) + L" /qn"), 0u);
+  EXPECT_TRUE(InstalledProducts(upgradeCode).empty());
+  EXPECT_EQ(::GetFileAttributesW(InstallFolder().c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_TRUE(FindShortcut().empty());
+  EXPECT_FALSE(AppsEntryValue(upgraded[0], L"DisplayName").has_value());
+}
+
+}  // namespace
