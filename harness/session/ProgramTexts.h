@@ -1,9 +1,9 @@
 #pragma once
 // Texts the program shows beside lang.ini's: the English of the three box
-// texts that lang.ini may translate, and what the tests see of its resources
-// (the About box's caption is in app/Quelvo.rc).
+// texts that lang.ini may translate, and what the tests see of its resources.
+#include "app/Captions.h"
 #include "device/BoxTexts.h"
 
-constexpr char kAboutCaption[] = "About Download";
+constexpr char kAboutCaption[] = QUELVO_ABOUT_CAPTION;
 // Every message box's caption: the program's file name without ".exe".
 constexpr char kBoxCaption[] = "Quelvo";
