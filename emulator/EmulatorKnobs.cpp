@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "emulator/DeviceEmulator.h"
+#include "emulator/DeviceEmulatorConfig.h"
 #include "emulator/EmulatorOptions.h"
 #include "emulator/LibraryPipeNames.h"
 
@@ -16,16 +17,35 @@ constexpr char kNoReply[] = "none";
 // Between the two numbers of PipeOpen and Hold.
 constexpr char kValueSeparator = ':';
 
+constexpr DWORD kMebibyte = 1024 * 1024;
+
 DWORD AsDword(const KnobValue& value) { return static_cast<DWORD>(value.number); }
+
+// What the help calls the defaults is the config's own.
+const DeviceEmulatorConfig kDefaults;
+const bool kStartsAttached = kDefaults.present && kDefaults.attachAfterMs == 0;
+
+std::string AsText(const std::vector<unsigned char>& bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// Said after a knob that only restates how the device starts.
+std::string AtStartTheDefault(bool isDefault) {
+  return isDefault ? " (at start: the default)" : "";
+}
+
+static_assert(DeviceEmulatorConfig::kLargeBufferBytes % kMebibyte == 0,
+              "the help gives the large buffer in whole MiB");
 }  // namespace
 
 // One line each; the order is the order of --help.
 const EmulatorKnob kEmulatorKnobs[] = {
     {"name", nullptr, KnobArgument::Text, "NAME",
-     "device name (default: QUELVO_DEVICE, else\nQuelvoDevice)",
+     std::string("device name (default: ") + kDeviceNameVariable + ", else\n" + kDefaults.name +
+         ")",
      [](EmulatorOptions& o, const KnobValue& v) { o.config.name = v.text; }, nullptr},
     {"reply", nullptr, KnobArgument::Reply, "HEX|none",
-     "the reply to \"!\", e.g. 54303132 (default\n\"TQUELVO-01\")",
+     "the reply to \"!\", e.g. 54303132 (default\n\"" + AsText(kDefaults.reply) + "\")",
      [](EmulatorOptions& o, const KnobValue& v) { o.config.reply = v.bytes; },
      [](RunningEmulator& e, const KnobValue& v) { e.device.SetReply(v.bytes); }},
     {"no-reply", nullptr, KnobArgument::None, nullptr, "never answer \"!\" (as reply none)",
@@ -42,7 +62,7 @@ const EmulatorKnob kEmulatorKnobs[] = {
      "absent: open_dev and open_file fail, open\nhandles break",
      [](EmulatorOptions& o, const KnobValue&) { o.config.present = false; },
      [](RunningEmulator& e, const KnobValue&) { e.device.Unplug(); }},
-    {"attach", nullptr, KnobArgument::None, nullptr, "present (at start: the default)",
+    {"attach", nullptr, KnobArgument::None, nullptr, "present" + AtStartTheDefault(kStartsAttached),
      [](EmulatorOptions& o, const KnobValue&) {
        o.config.present = true;
        o.config.attachAfterMs = 0;
@@ -57,7 +77,8 @@ const EmulatorKnob kEmulatorKnobs[] = {
     {"stall", nullptr, KnobArgument::None, nullptr, "stop reading PIPE00",
      [](EmulatorOptions& o, const KnobValue&) { o.config.stalled = true; },
      [](RunningEmulator& e, const KnobValue&) { e.device.Stall(); }},
-    {"resume", nullptr, KnobArgument::None, nullptr, "read PIPE00 again (at start: the default)",
+    {"resume", nullptr, KnobArgument::None, nullptr,
+     "read PIPE00 again" + AtStartTheDefault(!kDefaults.stalled),
      [](EmulatorOptions& o, const KnobValue&) { o.config.stalled = false; },
      [](RunningEmulator& e, const KnobValue&) { e.device.Resume(); }},
     {"stall-after", nullptr, KnobArgument::Count, "N",
@@ -108,13 +129,15 @@ const EmulatorKnob kEmulatorKnobs[] = {
        e.device.BreakOpen(v.pipe, static_cast<unsigned>(v.number));
      }},
     {"buffer", nullptr, KnobArgument::Dword, "N",
-     "PIPE00 buffer in bytes (default 1: each\n"
-     "write completes once the device has read\n"
-     "it, as on USB)",
+     "PIPE00 buffer in bytes (default " + std::to_string(kDefaults.pipeBufferBytes) +
+         ": each\n"
+         "write completes once the device has read\n"
+         "it, as on USB)",
      [](EmulatorOptions& o, const KnobValue& v) { o.config.pipeBufferBytes = AsDword(v); },
      nullptr},
     {"large-buffer", nullptr, KnobArgument::None, nullptr,
-     "PIPE00 buffer of 4 MiB: writes complete at\nonce, for comparison",
+     "PIPE00 buffer of " + std::to_string(DeviceEmulatorConfig::kLargeBufferBytes / kMebibyte) +
+         " MiB: writes complete at\nonce, for comparison",
      [](EmulatorOptions& o, const KnobValue&) {
        o.config.pipeBufferBytes = DeviceEmulatorConfig::kLargeBufferBytes;
      },

@@ -42,7 +42,7 @@ struct EmulatorKnob {
   const char* alias;  // another word for the same knob, or nullptr
   KnobArgument argument;
   const char* valueName;  // in the help, such as "MS"; nullptr with no argument
-  const char* help;       // '\n' starts a continuation line
+  std::string help;       // '\n' starts a continuation line
   // Either may be nullptr: no option, or no command.
   void (*atStart)(EmulatorOptions& options, const KnobValue& value);
   void (*whileRunning)(RunningEmulator& emulator, const KnobValue& value);

@@ -47,11 +47,11 @@ std::string WhereColumn(const EmulatorKnob& knob) {
 }
 
 // Continuation lines of the help start under its first line.
-std::string IndentedHelp(const char* help) {
+std::string IndentedHelp(const std::string& help) {
   std::string text;
-  for (const char* c = help; *c; ++c) {
-    text += *c;
-    if (*c == '\n') text.append(kKnobColumn + kWhereColumn, ' ');
+  for (char c : help) {
+    text += c;
+    if (c == '\n') text.append(kKnobColumn + kWhereColumn, ' ');
   }
   return text;
 }
