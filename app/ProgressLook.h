@@ -1,6 +1,6 @@
 #pragma once
 // The look the main dialog gives its progress bar, at start-up and before
-// each stage; the bar's own construction colours are never shown.
+// each stage: the bar's only colours.
 #include <windows.h>
 
 #include "update/ImageSender.h"

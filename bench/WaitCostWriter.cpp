@@ -9,7 +9,6 @@
 #include "device/DeviceLibrary.h"
 #include "device/PipeTransfer.h"
 #include "device/TimerResolution.h"
-#include "device/TransferCounters.h"
 #include "update/ImageSender.h"
 #include "update/UpdateFile.h"
 
@@ -18,12 +17,36 @@ constexpr unsigned char kFill = 0xA5;
 constexpr char kWaitRule[] = "wait";
 constexpr char kSleepRule[] = "sleep";
 constexpr int kChildArguments = 3;  // payload bytes, rule, counts file
-// The rule the program had before its polls waited for the completion.
-class SleepAfterMissCalls : public PipeCalls {
+
+// The real calls, counting what waiting costs: polls that found the write
+// still pending, and waits that ran their whole bound without it completing.
+class CountedCalls : public PipeCalls {
  public:
-  bool AwaitCompletion(OVERLAPPED*, DWORD milliseconds) override {
+  bool AwaitCompletion(OVERLAPPED* record, DWORD milliseconds) override {
+    const bool signalled = Wait(record, milliseconds);
+    if (!signalled) ++fullWaits;
+    return signalled;
+  }
+  DWORD Poll(HANDLE pipe, OVERLAPPED* record, DWORD* bytes) override {
+    const DWORD state = PipeCalls::Poll(pipe, record, bytes);
+    if (state == ERROR_IO_INCOMPLETE) ++pendingPolls;
+    return state;
+  }
+
+  ULONG pendingPolls = 0;
+  ULONG fullWaits = 0;
+
+ protected:
+  virtual bool Wait(OVERLAPPED* record, DWORD milliseconds) {
+    return PipeCalls::AwaitCompletion(record, milliseconds);
+  }
+};
+
+// The rule the program had before its polls waited for the completion.
+class SleepAfterMissCalls : public CountedCalls {
+ protected:
+  bool Wait(OVERLAPPED*, DWORD milliseconds) override {
     ::Sleep(milliseconds);
-    transfer_counters::CountFullWait();
     return false;
   }
 };
@@ -78,16 +101,15 @@ bool WaitCostWriter::Send(DWORD payloadBytes, PollRule rule, WaitCost& cost) {
 bool WaitCostWriter::RunChild(int argc, char** argv) {
   if (argc != kChildArguments) return false;
   const DWORD payloadBytes = static_cast<DWORD>(std::strtoul(argv[0], nullptr, 10));
+  CountedCalls waitForCompletion;
   SleepAfterMissCalls sleepAfterMiss;
-  PipeCalls& calls = std::strcmp(argv[1], kSleepRule) == 0 ? sleepAfterMiss : PipeCalls::Real();
+  CountedCalls& calls = std::strcmp(argv[1], kSleepRule) == 0 ? sleepAfterMiss : waitForCompletion;
   // As the program does while it waits on the device.
   TimerResolution resolution;
   resolution.Begin();
-  transfer_counters::Reset();
   if (!WriteImage(payloadBytes, calls)) return false;
-  const TransferCounts counts = transfer_counters::Read();
   FILE* out = std::fopen(argv[2], "w");
   if (!out) return false;
-  std::fprintf(out, "%lu %lu\n", counts.pendingPolls, counts.fullWaits);
+  std::fprintf(out, "%lu %lu\n", calls.pendingPolls, calls.fullWaits);
   return std::fclose(out) == 0;
 }

@@ -1,15 +1,14 @@
 # A second compiler for the 64-bit build: Debian's Clang against the
 # MinGW-w64 headers and libraries and GCC's libstdc++, linked by lld. Clang
 # does not find the posix-model GCC's C++ headers and libraries on its own.
-set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
-
 set(MINGW_PREFIX x86_64-w64-mingw32)
+include(${CMAKE_CURRENT_LIST_DIR}/MinGwTarget.cmake)
+
 set(CMAKE_C_COMPILER clang)
 set(CMAKE_CXX_COMPILER clang++)
 set(CMAKE_C_COMPILER_TARGET ${MINGW_PREFIX})
 set(CMAKE_CXX_COMPILER_TARGET ${MINGW_PREFIX})
-set(CMAKE_RC_COMPILER ${MINGW_PREFIX}-windres)
 set(CMAKE_SYSROOT /usr/${MINGW_PREFIX})
 
 execute_process(COMMAND ${MINGW_PREFIX}-g++-posix -print-libgcc-file-name
@@ -23,13 +22,3 @@ set(_quelvo_link_init "-fuse-ld=lld -L${_quelvo_gcc_dir} -lpthread")
 set(CMAKE_EXE_LINKER_FLAGS_INIT ${_quelvo_link_init})
 set(CMAKE_SHARED_LINKER_FLAGS_INIT ${_quelvo_link_init})
 set(CMAKE_MODULE_LINKER_FLAGS_INIT ${_quelvo_link_init})
-
-set(CMAKE_FIND_ROOT_PATH /usr/${MINGW_PREFIX})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-
-find_program(WINE64_EXECUTABLE NAMES wine64 PATHS /usr/lib/wine /usr/lib/x86_64-linux-gnu/wine NO_CMAKE_FIND_ROOT_PATH)
-if(WINE64_EXECUTABLE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE64_EXECUTABLE})
-endif()

@@ -1,7 +1,5 @@
 #include "device/PipeCalls.h"
 
-#include "device/TransferCounters.h"
-
 namespace {
 constexpr DWORD kPauseMilliseconds = 1;
 
@@ -20,14 +18,9 @@ DWORD PipeCalls::Poll(HANDLE pipe, OVERLAPPED* record, DWORD* bytes) {
 }
 
 bool PipeCalls::AwaitCompletion(OVERLAPPED* record, DWORD milliseconds) {
-  bool signalled = false;
-  if (record->hEvent) {
-    signalled = ::WaitForSingleObject(record->hEvent, milliseconds) == WAIT_OBJECT_0;
-  } else {
-    ::Sleep(milliseconds);
-  }
-  if (!signalled) transfer_counters::CountFullWait();
-  return signalled;
+  if (record->hEvent) return ::WaitForSingleObject(record->hEvent, milliseconds) == WAIT_OBJECT_0;
+  ::Sleep(milliseconds);
+  return false;
 }
 
 void PipeCalls::Cancel(HANDLE pipe) { ::CancelIo(pipe); }

@@ -19,8 +19,7 @@ class PipeCalls {
                       DWORD* bytes, OVERLAPPED* record);
   // Waits at most `milliseconds` for the record's event, which the system
   // sets when the transfer ends; returns as soon as it does. True when it
-  // was set. A record without an event sleeps the whole time. A wait that
-  // runs its whole bound is counted (TransferCounters).
+  // was set. A record without an event sleeps the whole time.
   virtual bool AwaitCompletion(OVERLAPPED* record, DWORD milliseconds);
   // GetOverlappedResult without waiting. ERROR_SUCCESS when the transfer
   // has completed, ERROR_IO_INCOMPLETE while it is under way, else the error

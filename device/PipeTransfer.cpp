@@ -1,7 +1,5 @@
 #include "device/PipeTransfer.h"
 
-#include "device/TransferCounters.h"
-
 namespace {
 // The first issue and the one re-issue after a cancel.
 constexpr int kIssues = 2;
@@ -93,7 +91,6 @@ PipeTransfer::WaitEnd PipeTransfer::WaitOverlapped(HANDLE pipe, DWORD pollBudget
     const DWORD state = m_calls.Poll(pipe, Record(), &m_nBytes);
     if (state == ERROR_SUCCESS) return WaitEnd::kCompleted;
     if (state != ERROR_IO_INCOMPLETE) return WaitEnd::kFailed;
-    transfer_counters::CountPendingPoll();
     if (m_calls.GivenUp()) break;
   }
   return WaitEnd::kStillPending;

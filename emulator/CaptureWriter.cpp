@@ -72,8 +72,8 @@ void CaptureWriter::WriteState() {
   std::snprintf(text, sizeof text,
                 "present=%d\r\npresence_opens=%u\r\nout_opens=%u\r\nin_opens=%u\r\n"
                 "replies_taken=%u\r\nwrites=%zu\r\nbytes=%llu\r\n",
-                m_device.IsPresent() ? 1 : 0, m_device.OpenCount(DevicePipe::Presence),
-                m_device.OpenCount(DevicePipe::Out), m_device.OpenCount(DevicePipe::In),
+                m_device.IsPresent() ? 1 : 0, m_device.OpenCount(DevicePipe::kPresence),
+                m_device.OpenCount(DevicePipe::kOut), m_device.OpenCount(DevicePipe::kIn),
                 m_device.RepliesTaken(), m_nextWrite, m_device.Capture().TotalBytes());
   if (m_lastState == text) return;
   std::string temporary = m_statePath + ".new";

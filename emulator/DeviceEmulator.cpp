@@ -3,8 +3,8 @@
 #include "emulator/PipeAcceptor.h"
 
 namespace {
-constexpr DevicePipe kAllPipes[kDevicePipeCount] = {DevicePipe::Presence, DevicePipe::Out,
-                                                    DevicePipe::In};
+constexpr DevicePipe kAllPipes[kDevicePipeCount] = {DevicePipe::kPresence, DevicePipe::kOut,
+                                                    DevicePipe::kIn};
 // How long Start waits to see its own presence pipe.
 constexpr DWORD kStartCheckMs = 2000;
 }  // namespace
@@ -26,7 +26,7 @@ bool DeviceEmulator::Start() {
   m_state.Synchronize();
   if (m_attachAfterMs > 0) m_attacher = std::thread(&DeviceEmulator::AttachLater, this);
   if (!IsPresent()) return true;
-  std::string presence = DevicePipePath(m_name, DevicePipe::Presence);
+  std::string presence = DevicePipePath(m_name, DevicePipe::kPresence);
   return ::WaitNamedPipeA(presence.c_str(), kStartCheckMs) != FALSE;
 }
 

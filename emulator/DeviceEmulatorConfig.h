@@ -56,7 +56,7 @@ struct DeviceEmulatorConfig {
   unsigned refusePipe00Open = 0;
   unsigned refusePipe01Open = 0;
   unsigned& RefusedOpen(DevicePipe pipe) {
-    return pipe == DevicePipe::In ? refusePipe01Open : refusePipe00Open;
+    return pipe == DevicePipe::kIn ? refusePipe01Open : refusePipe00Open;
   }
   // Non-zero: the device accepts this open of PIPE00 or PIPE01 (counted as
   // above) and closes its end right after, while it stays attached: open_file
@@ -64,7 +64,7 @@ struct DeviceEmulatorConfig {
   unsigned breakPipe00Open = 0;
   unsigned breakPipe01Open = 0;
   unsigned& BrokenOpen(DevicePipe pipe) {
-    return pipe == DevicePipe::In ? breakPipe01Open : breakPipe00Open;
+    return pipe == DevicePipe::kIn ? breakPipe01Open : breakPipe00Open;
   }
 
   // PIPE00's buffer. The USB-like one (one byte) makes each host write

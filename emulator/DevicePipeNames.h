@@ -7,9 +7,9 @@
 
 // The device's three pipes.
 enum class DevicePipe {
-  Presence,  // opened and closed by open_dev
-  Out,       // "PIPE00", host to device
-  In,        // "PIPE01", device to host
+  kPresence,  // opened and closed by open_dev
+  kOut,       // "PIPE00", host to device
+  kIn,        // "PIPE01", device to host
 };
 constexpr int kDevicePipeCount = 3;
 

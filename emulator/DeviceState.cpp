@@ -26,10 +26,10 @@ DeviceState::DeviceState(const DeviceEmulatorConfig& config)
       m_stallAt(config.stallAfterBytes),
       m_holdAt(config.holdAfterBytes),
       m_holdMs(config.holdMs) {
-  m_refuseAt[static_cast<int>(DevicePipe::Out)] = config.refusePipe00Open;
-  m_refuseAt[static_cast<int>(DevicePipe::In)] = config.refusePipe01Open;
-  m_breakAt[static_cast<int>(DevicePipe::Out)] = config.breakPipe00Open;
-  m_breakAt[static_cast<int>(DevicePipe::In)] = config.breakPipe01Open;
+  m_refuseAt[static_cast<int>(DevicePipe::kOut)] = config.refusePipe00Open;
+  m_refuseAt[static_cast<int>(DevicePipe::kIn)] = config.refusePipe01Open;
+  m_breakAt[static_cast<int>(DevicePipe::kOut)] = config.breakPipe00Open;
+  m_breakAt[static_cast<int>(DevicePipe::kIn)] = config.breakPipe01Open;
 }
 
 DeviceState::Snapshot DeviceState::Read() const {

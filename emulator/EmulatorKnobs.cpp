@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "emulator/DeviceEmulator.h"
+#include "emulator/DeviceEmulatorConfig.h"
 #include "emulator/EmulatorOptions.h"
 #include "emulator/LibraryPipeNames.h"
 
@@ -13,58 +14,79 @@ namespace {
 constexpr int kDecimalBase = 10;
 constexpr int kBitsPerHexDigit = 4;
 constexpr char kNoReply[] = "none";
-// Between the two numbers of PipeOpen and Hold.
+// Between the two numbers of kPipeOpen and kHold.
 constexpr char kValueSeparator = ':';
 
+constexpr DWORD kMebibyte = 1024 * 1024;
+
 DWORD AsDword(const KnobValue& value) { return static_cast<DWORD>(value.number); }
+
+// What the help calls the defaults is the config's own.
+const DeviceEmulatorConfig kDefaults;
+const bool kStartsAttached = kDefaults.present && kDefaults.attachAfterMs == 0;
+
+std::string AsText(const std::vector<unsigned char>& bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// Said after a knob that only restates how the device starts.
+std::string AtStartTheDefault(bool isDefault) {
+  return isDefault ? " (at start: the default)" : "";
+}
+
+static_assert(DeviceEmulatorConfig::kLargeBufferBytes % kMebibyte == 0,
+              "the help gives the large buffer in whole MiB");
 }  // namespace
 
 // One line each; the order is the order of --help.
 const EmulatorKnob kEmulatorKnobs[] = {
-    {"name", nullptr, KnobArgument::Text, "NAME",
-     "device name (default: QUELVO_DEVICE, else\nQuelvoDevice)",
+    {"name", nullptr, KnobArgument::kText, "NAME",
+     std::string("device name (default: ") + kDeviceNameVariable + ", else\n" + kDefaults.name +
+         ")",
      [](EmulatorOptions& o, const KnobValue& v) { o.config.name = v.text; }, nullptr},
-    {"reply", nullptr, KnobArgument::Reply, "HEX|none",
-     "the reply to \"!\", e.g. 54303132 (default\n\"TQUELVO-01\")",
+    {"reply", nullptr, KnobArgument::kReply, "HEX|none",
+     "the reply to \"!\", e.g. 54303132 (default\n\"" + AsText(kDefaults.reply) + "\")",
      [](EmulatorOptions& o, const KnobValue& v) { o.config.reply = v.bytes; },
      [](RunningEmulator& e, const KnobValue& v) { e.device.SetReply(v.bytes); }},
-    {"no-reply", nullptr, KnobArgument::None, nullptr, "never answer \"!\" (as reply none)",
+    {"no-reply", nullptr, KnobArgument::kNone, nullptr, "never answer \"!\" (as reply none)",
      [](EmulatorOptions& o, const KnobValue&) { o.config.reply.clear(); },
      [](RunningEmulator& e, const KnobValue&) { e.device.SetReply({}); }},
-    {"empty-reply", nullptr, KnobArgument::None, nullptr,
+    {"empty-reply", nullptr, KnobArgument::kNone, nullptr,
      "answer \"!\" with a message of no bytes\n(until the next reply)",
      [](EmulatorOptions& o, const KnobValue&) { o.config.emptyReply = true; },
      [](RunningEmulator& e, const KnobValue&) { e.device.SetEmptyReply(); }},
-    {"reply-delay", nullptr, KnobArgument::Dword, "MS", "answer \"!\" MS ms after it arrived",
+    {"reply-delay", nullptr, KnobArgument::kDword, "MS", "answer \"!\" MS ms after it arrived",
      [](EmulatorOptions& o, const KnobValue& v) { o.config.replyDelayMs = AsDword(v); },
      [](RunningEmulator& e, const KnobValue& v) { e.device.SetReplyDelay(AsDword(v)); }},
-    {"unplug", "absent", KnobArgument::None, nullptr,
+    {"unplug", "absent", KnobArgument::kNone, nullptr,
      "absent: open_dev and open_file fail, open\nhandles break",
      [](EmulatorOptions& o, const KnobValue&) { o.config.present = false; },
      [](RunningEmulator& e, const KnobValue&) { e.device.Unplug(); }},
-    {"attach", nullptr, KnobArgument::None, nullptr, "present (at start: the default)",
+    {"attach", nullptr, KnobArgument::kNone, nullptr,
+     "present" + AtStartTheDefault(kStartsAttached),
      [](EmulatorOptions& o, const KnobValue&) {
        o.config.present = true;
        o.config.attachAfterMs = 0;
      },
      [](RunningEmulator& e, const KnobValue&) { e.device.Attach(); }},
-    {"attach-after", nullptr, KnobArgument::Dword, "MS", "start unplugged, attach after MS ms",
+    {"attach-after", nullptr, KnobArgument::kDword, "MS", "start unplugged, attach after MS ms",
      [](EmulatorOptions& o, const KnobValue& v) { o.config.attachAfterMs = AsDword(v); }, nullptr},
-    {"unplug-after", nullptr, KnobArgument::Count, "N",
+    {"unplug-after", nullptr, KnobArgument::kCount, "N",
      "unplug once N more bytes have arrived on\nPIPE00 (0: never)",
      [](EmulatorOptions& o, const KnobValue& v) { o.config.unplugAfterBytes = v.number; },
      [](RunningEmulator& e, const KnobValue& v) { e.device.UnplugAfterBytes(v.number); }},
-    {"stall", nullptr, KnobArgument::None, nullptr, "stop reading PIPE00",
+    {"stall", nullptr, KnobArgument::kNone, nullptr, "stop reading PIPE00",
      [](EmulatorOptions& o, const KnobValue&) { o.config.stalled = true; },
      [](RunningEmulator& e, const KnobValue&) { e.device.Stall(); }},
-    {"resume", nullptr, KnobArgument::None, nullptr, "read PIPE00 again (at start: the default)",
+    {"resume", nullptr, KnobArgument::kNone, nullptr,
+     "read PIPE00 again" + AtStartTheDefault(!kDefaults.stalled),
      [](EmulatorOptions& o, const KnobValue&) { o.config.stalled = false; },
      [](RunningEmulator& e, const KnobValue&) { e.device.Resume(); }},
-    {"stall-after", nullptr, KnobArgument::Count, "N",
+    {"stall-after", nullptr, KnobArgument::kCount, "N",
      "stall once N more bytes have arrived on\nPIPE00 (0: never)",
      [](EmulatorOptions& o, const KnobValue& v) { o.config.stallAfterBytes = v.number; },
      [](RunningEmulator& e, const KnobValue& v) { e.device.StallAfterBytes(v.number); }},
-    {"hold-after", nullptr, KnobArgument::Hold, "N:MS",
+    {"hold-after", nullptr, KnobArgument::kHold, "N:MS",
      "once N more bytes have arrived on PIPE00,\n"
      "counted within a write, hold MS ms, then\n"
      "read on: the write stays pending, part of\n"
@@ -76,17 +98,17 @@ const EmulatorKnob kEmulatorKnobs[] = {
      [](RunningEmulator& e, const KnobValue& v) {
        e.device.HoldAfterBytes(v.number, static_cast<DWORD>(v.milliseconds));
      }},
-    {"read-delay", nullptr, KnobArgument::Dword, "MS", "wait MS ms before each read of PIPE00",
+    {"read-delay", nullptr, KnobArgument::kDword, "MS", "wait MS ms before each read of PIPE00",
      [](EmulatorOptions& o, const KnobValue& v) { o.config.readDelayMs = AsDword(v); },
      [](RunningEmulator& e, const KnobValue& v) { e.device.SetReadDelay(AsDword(v)); }},
-    {"start-delay", nullptr, KnobArgument::Dword, "MS",
+    {"start-delay", nullptr, KnobArgument::kDword, "MS",
      "wait MS ms before reading a start command\n"
      "(the first write of a PIPE00 open that is\n"
      "not the lone \"!\"), as a device that first\n"
      "erases its memory",
      [](EmulatorOptions& o, const KnobValue& v) { o.config.startDelayMs = AsDword(v); },
      [](RunningEmulator& e, const KnobValue& v) { e.device.SetStartDelay(AsDword(v)); }},
-    {"refuse-open", nullptr, KnobArgument::PipeOpen, "PIPE00:N",
+    {"refuse-open", nullptr, KnobArgument::kPipeOpen, "PIPE00:N",
      "refuse the Nth open of PIPE00 or PIPE01 from\n"
      "now (1: the next, 0: none): open_file\n"
      "returns -1 for it",
@@ -96,7 +118,7 @@ const EmulatorKnob kEmulatorKnobs[] = {
      [](RunningEmulator& e, const KnobValue& v) {
        e.device.RefuseOpen(v.pipe, static_cast<unsigned>(v.number));
      }},
-    {"break-open", nullptr, KnobArgument::PipeOpen, "PIPE00:N",
+    {"break-open", nullptr, KnobArgument::kPipeOpen, "PIPE00:N",
      "take the Nth open of PIPE00 or PIPE01 from\n"
      "now (1: the next, 0: none) and close its\n"
      "end at once, staying attached: its\n"
@@ -107,38 +129,40 @@ const EmulatorKnob kEmulatorKnobs[] = {
      [](RunningEmulator& e, const KnobValue& v) {
        e.device.BreakOpen(v.pipe, static_cast<unsigned>(v.number));
      }},
-    {"buffer", nullptr, KnobArgument::Dword, "N",
-     "PIPE00 buffer in bytes (default 1: each\n"
-     "write completes once the device has read\n"
-     "it, as on USB)",
+    {"buffer", nullptr, KnobArgument::kDword, "N",
+     "PIPE00 buffer in bytes (default " + std::to_string(kDefaults.pipeBufferBytes) +
+         ": each\n"
+         "write completes once the device has read\n"
+         "it, as on USB)",
      [](EmulatorOptions& o, const KnobValue& v) { o.config.pipeBufferBytes = AsDword(v); },
      nullptr},
-    {"large-buffer", nullptr, KnobArgument::None, nullptr,
-     "PIPE00 buffer of 4 MiB: writes complete at\nonce, for comparison",
+    {"large-buffer", nullptr, KnobArgument::kNone, nullptr,
+     "PIPE00 buffer of " + std::to_string(DeviceEmulatorConfig::kLargeBufferBytes / kMebibyte) +
+         " MiB: writes complete at\nonce, for comparison",
      [](EmulatorOptions& o, const KnobValue&) {
        o.config.pipeBufferBytes = DeviceEmulatorConfig::kLargeBufferBytes;
      },
      nullptr},
-    {"small-buffer", nullptr, KnobArgument::Dword, "N",
+    {"small-buffer", nullptr, KnobArgument::kDword, "N",
      "PIPE00 buffer in bytes when slow or stalled",
      [](EmulatorOptions& o, const KnobValue& v) { o.config.smallPipeBufferBytes = AsDword(v); },
      nullptr},
-    {"capture", nullptr, KnobArgument::Text, "PATH",
+    {"capture", nullptr, KnobArgument::kText, "PATH",
      "host writes to PATH (raw), their sizes to\n"
      "PATH.sizes (one per line), counters to\n"
      "PATH.state (key=value lines)",
      [](EmulatorOptions& o, const KnobValue& v) { o.capturePath = v.text; }, nullptr},
-    {"ready-event", nullptr, KnobArgument::Text, "NAME",
+    {"ready-event", nullptr, KnobArgument::kText, "NAME",
      "set this named event once the pipes listen",
      [](EmulatorOptions& o, const KnobValue& v) { o.readyEvent = v.text; }, nullptr},
-    {"stop-event", nullptr, KnobArgument::Text, "NAME", "stop when this named event is set",
+    {"stop-event", nullptr, KnobArgument::kText, "NAME", "stop when this named event is set",
      [](EmulatorOptions& o, const KnobValue& v) { o.stopEvent = v.text; }, nullptr},
-    {"commands", nullptr, KnobArgument::None, nullptr,
+    {"commands", nullptr, KnobArgument::kNone, nullptr,
      "read commands from standard input; its end\nstops too",
      [](EmulatorOptions& o, const KnobValue&) { o.commands = true; }, nullptr},
-    {"quit", nullptr, KnobArgument::None, nullptr, "stop", nullptr,
+    {"quit", nullptr, KnobArgument::kNone, nullptr, "stop", nullptr,
      [](RunningEmulator& e, const KnobValue&) { e.quit = true; }},
-    {"help", nullptr, KnobArgument::None, nullptr, "print this text (also -h)",
+    {"help", nullptr, KnobArgument::kNone, nullptr, "print this text (also -h)",
      [](EmulatorOptions& o, const KnobValue&) { o.help = true; }, nullptr},
 };
 const size_t kEmulatorKnobCount = sizeof kEmulatorKnobs / sizeof kEmulatorKnobs[0];
@@ -188,23 +212,23 @@ bool ParseHexBytes(const std::string& text, std::vector<unsigned char>& bytes) {
 
 bool ParseKnobArgument(KnobArgument argument, const std::string& text, KnobValue& value) {
   switch (argument) {
-    case KnobArgument::None:
+    case KnobArgument::kNone:
       return true;
-    case KnobArgument::Count:
+    case KnobArgument::kCount:
       return ParseNumber(text, ULLONG_MAX, value.number);
-    case KnobArgument::Dword:
+    case KnobArgument::kDword:
       return ParseNumber(text, MAXDWORD, value.number);
-    case KnobArgument::Reply:
+    case KnobArgument::kReply:
       if (text == kNoReply) {
         value.bytes.clear();
         return true;
       }
       return ParseHexBytes(text, value.bytes) && !value.bytes.empty();
-    case KnobArgument::PipeOpen:
+    case KnobArgument::kPipeOpen:
       return ParsePipeOpen(text, value);
-    case KnobArgument::Hold:
+    case KnobArgument::kHold:
       return ParseHold(text, value);
-    case KnobArgument::Text:
+    case KnobArgument::kText:
       value.text = text;
       return !text.empty();
   }

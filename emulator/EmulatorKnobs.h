@@ -14,21 +14,21 @@ class DeviceEmulator;
 
 // What follows a knob's word.
 enum class KnobArgument {
-  None,
-  Count,     // decimal, 64 bits
-  Dword,     // decimal, 32 bits
-  Reply,     // hex bytes such as 54514C, or "none" for no reply
-  PipeOpen,  // PIPE00:N or PIPE01:N, N decimal, 32 bits
-  Hold,      // N:MS, N decimal, 64 bits, MS decimal, 32 bits
-  Text,      // anything but empty
+  kNone,
+  kCount,     // decimal, 64 bits
+  kDword,     // decimal, 32 bits
+  kReply,     // hex bytes such as 54514C, or "none" for no reply
+  kPipeOpen,  // PIPE00:N or PIPE01:N, N decimal, 32 bits
+  kHold,      // N:MS, N decimal, 64 bits, MS decimal, 32 bits
+  kText,      // anything but empty
 };
 
 struct KnobValue {
-  unsigned long long number = 0;        // Count, Dword, PipeOpen, Hold (N)
-  unsigned long long milliseconds = 0;  // Hold (MS)
-  std::vector<unsigned char> bytes;     // Reply
-  DevicePipe pipe = DevicePipe::Out;    // PipeOpen
-  std::string text;                     // Text
+  unsigned long long number = 0;        // kCount, kDword, kPipeOpen, kHold (N)
+  unsigned long long milliseconds = 0;  // kHold (MS)
+  std::vector<unsigned char> bytes;     // kReply
+  DevicePipe pipe = DevicePipe::kOut;   // kPipeOpen
+  std::string text;                     // kText
 };
 
 // What a command acts on.
@@ -42,7 +42,7 @@ struct EmulatorKnob {
   const char* alias;  // another word for the same knob, or nullptr
   KnobArgument argument;
   const char* valueName;  // in the help, such as "MS"; nullptr with no argument
-  const char* help;       // '\n' starts a continuation line
+  std::string help;       // '\n' starts a continuation line
   // Either may be nullptr: no option, or no command.
   void (*atStart)(EmulatorOptions& options, const KnobValue& value);
   void (*whileRunning)(RunningEmulator& emulator, const KnobValue& value);

@@ -47,11 +47,11 @@ std::string WhereColumn(const EmulatorKnob& knob) {
 }
 
 // Continuation lines of the help start under its first line.
-std::string IndentedHelp(const char* help) {
+std::string IndentedHelp(const std::string& help) {
   std::string text;
-  for (const char* c = help; *c; ++c) {
-    text += *c;
-    if (*c == '\n') text.append(kKnobColumn + kWhereColumn, ' ');
+  for (char c : help) {
+    text += c;
+    if (c == '\n') text.append(kKnobColumn + kWhereColumn, ' ');
   }
   return text;
 }
@@ -62,7 +62,7 @@ bool ParseEmulatorOptions(int argc, char** argv, EmulatorOptions& options, std::
   for (int index = 1; index < argc; ++index) {
     const std::string option = argv[index];
     const EmulatorKnob* knob = KnobOfOption(option);
-    const bool takesValue = knob && knob->argument != KnobArgument::None;
+    const bool takesValue = knob && knob->argument != KnobArgument::kNone;
     const std::string text = takesValue && index + 1 < argc ? argv[index + 1] : "";
     KnobValue value;
     // No kind of value is empty, so a missing one fails here too.

@@ -35,7 +35,7 @@ IoResult OverlappedIo::Issued(BOOL ok) {
   DWORD error = ok ? ERROR_SUCCESS : ::GetLastError();
   if (error == ERROR_IO_PENDING) {
     m_pending = true;
-    return IoResult::Pending;
+    return IoResult::kPending;
   }
   // A transfer done at once reports its byte count reliably only here.
   if (error == ERROR_SUCCESS || error == ERROR_MORE_DATA) {
@@ -45,20 +45,20 @@ IoResult OverlappedIo::Issued(BOOL ok) {
 }
 
 IoResult OverlappedIo::Outcome(BOOL ok) {
-  if (ok) return IoResult::Completed;
+  if (ok) return IoResult::kCompleted;
   m_error = ::GetLastError();
-  if (m_error == ERROR_MORE_DATA) return IoResult::MoreData;
+  if (m_error == ERROR_MORE_DATA) return IoResult::kMoreData;
   // A client that connected before the connect was asked for, whether or not
   // it has closed again since, is still an open of the device.
   if (m_connecting && (m_error == ERROR_PIPE_CONNECTED || m_error == ERROR_NO_DATA)) {
-    return IoResult::Completed;
+    return IoResult::kCompleted;
   }
-  return IoResult::Failed;
+  return IoResult::kFailed;
 }
 
 IoResult OverlappedIo::Collect(BOOL wait) {
   BOOL ok = ::GetOverlappedResult(m_pipe, &m_overlapped, &m_bytes, wait);
-  if (!ok && ::GetLastError() == ERROR_IO_INCOMPLETE) return IoResult::Pending;
+  if (!ok && ::GetLastError() == ERROR_IO_INCOMPLETE) return IoResult::kPending;
   m_pending = false;
   return Outcome(ok);
 }
@@ -66,7 +66,7 @@ IoResult OverlappedIo::Collect(BOOL wait) {
 IoResult OverlappedIo::Finish() { return Collect(FALSE); }
 
 IoResult OverlappedIo::Cancel() {
-  if (!m_pending) return IoResult::Failed;
+  if (!m_pending) return IoResult::kFailed;
   ::CancelIoEx(m_pipe, &m_overlapped);
   return Collect(TRUE);
 }

@@ -7,10 +7,10 @@
 #include "framework/UniqueResource.h"
 
 enum class IoResult {
-  Completed,  // done; for a connect: a client is (or was) connected
-  MoreData,   // a message read filled the buffer; the rest follows
-  Pending,
-  Failed,
+  kCompleted,  // done; for a connect: a client is (or was) connected
+  kMoreData,   // a message read filled the buffer; the rest follows
+  kPending,
+  kFailed,
 };
 
 class OverlappedIo {

@@ -36,15 +36,15 @@ void PipeAcceptor::Run() {
     m_state.Acknowledge(m_slot, snapshot.generation);
     if (!m_connect.pending()) {
       IoResult result = m_connect.Connect(m_listening.get());
-      if (result == IoResult::Completed) Accept();
-      if (result == IoResult::Failed) m_listening.reset();
+      if (result == IoResult::kCompleted) Accept();
+      if (result == IoResult::kFailed) m_listening.reset();
       continue;
     }
     HANDLE waits[] = {m_connect.event(), m_slot.wake.get()};
     if (::WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) continue;
     IoResult result = m_connect.Finish();
-    if (result == IoResult::Completed) Accept();
-    if (result == IoResult::Failed) m_listening.reset();
+    if (result == IoResult::kCompleted) Accept();
+    if (result == IoResult::kFailed) m_listening.reset();
   }
   StopListening();
   m_state.Unregister(m_slot);
@@ -53,7 +53,7 @@ void PipeAcceptor::Run() {
 
 DWORD PipeAcceptor::WantedBufferBytes() const {
   // Only PIPE00 buffers: PIPE01 holds the reply back until it is read.
-  return m_pipe == DevicePipe::Out ? m_state.OutBufferBytes() : 0;
+  return m_pipe == DevicePipe::kOut ? m_state.OutBufferBytes() : 0;
 }
 
 UniqueHandle PipeAcceptor::CreateInstance(DWORD bufferBytes) const {
@@ -71,7 +71,7 @@ bool PipeAcceptor::Listen() {
 
 void PipeAcceptor::StopListening() {
   // A host may have connected just before the cancel took hold.
-  if (m_connect.pending() && m_connect.Cancel() == IoResult::Completed) {
+  if (m_connect.pending() && m_connect.Cancel() == IoResult::kCompleted) {
     StartSession(std::move(m_listening));
   }
   m_listening.reset();

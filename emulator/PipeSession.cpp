@@ -25,7 +25,7 @@ PipeSession::PipeSession(DevicePipe pipe, UniqueHandle connected, DeviceState& s
       m_breakAfterAcceptance(breakAfterAcceptance) {
   m_state.Register(m_slot);
   // Taken here, on the acceptor's thread, so that turns follow connections.
-  if (m_pipe == DevicePipe::Out) m_outTurn = m_state.TakeOutTurn();
+  if (m_pipe == DevicePipe::kOut) m_outTurn = m_state.TakeOutTurn();
   m_thread = std::thread(&PipeSession::Run, this);
 }
 
@@ -46,7 +46,7 @@ void PipeSession::Serve() {
   // that opened PIPE00 without the device library does not read it. Lives
   // until the serving ends, while the handle is still open.
   OverlappedIo acceptance;
-  if (m_pipe != DevicePipe::Presence) {
+  if (m_pipe != DevicePipe::kPresence) {
     acceptance.Write(m_instance.get(), &kOpenAccepted, sizeof kOpenAccepted);
   }
   if (m_breakAfterAcceptance) {
@@ -55,18 +55,18 @@ void PipeSession::Serve() {
     if (acceptance.pending()) ::WaitForSingleObject(acceptance.event(), kAcceptanceReadMs);
     ::FlushFileBuffers(m_instance.get());
     // The opens after it take their turn.
-    if (m_pipe == DevicePipe::Out) m_state.EndOutTurn(m_outTurn);
+    if (m_pipe == DevicePipe::kOut) m_state.EndOutTurn(m_outTurn);
     return;
   }
   switch (m_pipe) {
-    case DevicePipe::Presence:
+    case DevicePipe::kPresence:
       ServePresence();
       break;
-    case DevicePipe::Out:
+    case DevicePipe::kOut:
       ServeOut();
       m_state.EndOutTurn(m_outTurn);
       break;
-    case DevicePipe::In:
+    case DevicePipe::kIn:
       ServeIn();
       break;
   }
@@ -83,7 +83,7 @@ bool PipeSession::WatchForClose(OverlappedIo& watch) {
   if (watch.pending()) return true;
   // The host never writes here; whatever it might write is dropped.
   IoResult result = watch.Read(m_instance.get(), m_discard, sizeof m_discard);
-  return result != IoResult::Failed;
+  return result != IoResult::kFailed;
 }
 
 void PipeSession::ServePresence() {
@@ -94,7 +94,7 @@ void PipeSession::ServePresence() {
     if (!watch.pending()) continue;
     HANDLE waits[] = {watch.event(), m_slot.wake.get()};
     if (::WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0 &&
-        watch.Finish() == IoResult::Failed) {
+        watch.Finish() == IoResult::kFailed) {
       return;
     }
   }
@@ -172,18 +172,18 @@ void PipeSession::ServeOut() {
     // A message read with a smaller buffer takes the first part of the
     // host's write and leaves its rest, and the write, pending.
     IoResult result = read.Read(m_instance.get(), buffer.data(), ReadLimit(message.size()));
-    if (result == IoResult::Pending) {
+    if (result == IoResult::kPending) {
       HANDLE waits[] = {read.event(), m_slot.wake.get()};
       bool woken = ::WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0 + 1;
       result = woken ? read.Cancel() : read.Finish();
     }
-    if (result == IoResult::Failed) {
+    if (result == IoResult::kFailed) {
       if (read.error() == ERROR_OPERATION_ABORTED) continue;
       return;  // the host has closed its handle
     }
-    if (result == IoResult::MoreData || !message.empty()) {
+    if (result == IoResult::kMoreData || !message.empty()) {
       message.insert(message.end(), buffer.begin(), buffer.begin() + read.bytes());
-      if (result == IoResult::MoreData) continue;
+      if (result == IoResult::kMoreData) continue;
       Record(message.data(), message.size());
       message.clear();
     } else {
@@ -203,7 +203,7 @@ void PipeSession::ServeIn() {
   // A reply the host read right before it closed its handle has been taken:
   // left pending, it would answer the next open as if the device had spoken.
   auto settleOffer = [&] {
-    if (offer.pending() && offer.Cancel() == IoResult::Completed) m_state.ReplyTaken(offeredId);
+    if (offer.pending() && offer.Cancel() == IoResult::kCompleted) m_state.ReplyTaken(offeredId);
   };
   DeviceState::Snapshot snapshot;
   while (Continue(snapshot)) {
@@ -213,7 +213,7 @@ void PipeSession::ServeIn() {
     }
     unsigned long long pendingId = m_state.PendingReplyId();
     if (offer.pending() && pendingId != offeredId) {
-      if (offer.Cancel() == IoResult::Completed) m_state.ReplyTaken(offeredId);
+      if (offer.Cancel() == IoResult::kCompleted) m_state.ReplyTaken(offeredId);
       continue;
     }
     if (!offer.pending() && pendingId != 0 && m_state.PendingReply(reply, offeredId)) {
@@ -221,8 +221,8 @@ void PipeSession::ServeIn() {
           // An empty reply is a message of no bytes; its buffer is never read.
           offer.Write(m_instance.get(), reply.empty() ? m_discard : reply.data(),
                       static_cast<DWORD>(reply.size()));
-      if (result == IoResult::Completed) m_state.ReplyTaken(offeredId);
-      if (result == IoResult::Failed) return;
+      if (result == IoResult::kCompleted) m_state.ReplyTaken(offeredId);
+      if (result == IoResult::kFailed) return;
       continue;
     }
     HANDLE waits[kWaitCount];
@@ -236,14 +236,14 @@ void PipeSession::ServeIn() {
     DWORD fired = ::WaitForMultipleObjects(count, waits, FALSE, timeoutMs) - WAIT_OBJECT_0;
     if (fired >= count || waits[fired] == m_slot.wake.get()) continue;
     if (waits[fired] == watch.event()) {
-      if (watch.Finish() == IoResult::Failed) {
+      if (watch.Finish() == IoResult::kFailed) {
         settleOffer();
         return;
       }
     } else {
       IoResult result = offer.Finish();
-      if (result == IoResult::Completed) m_state.ReplyTaken(offeredId);
-      if (result == IoResult::Failed) return;
+      if (result == IoResult::kCompleted) m_state.ReplyTaken(offeredId);
+      if (result == IoResult::kFailed) return;
     }
   }
 }

@@ -27,7 +27,8 @@ class CGradientProgressCtrl : public CProgressCtrl {
   // The position the bar shows, as given.
   int Position() const { return m_nPos; }
 
-  // These take effect at the next paint; they do not repaint.
+  // These take effect at the next paint; they do not repaint. The bar has no
+  // colours of its own: its owner gives them before the bar is first shown.
   void SetStartColor(COLORREF color) { m_clrStart = color; }
   void SetEndColor(COLORREF color) { m_clrEnd = color; }
   void SetTextColor(COLORREF color) { m_clrText = color; }
@@ -53,9 +54,11 @@ class CGradientProgressCtrl : public CProgressCtrl {
   // Written by the image sender's thread, read when painting; one aligned
   // 32-bit store.
   volatile int m_nPos = 0;
-  COLORREF m_clrStart = RGB(0, 0, 128);
-  COLORREF m_clrEnd = RGB(0, 0, 255);
+  // Until the owner gives its colours: equal ends, which paint the flat
+  // background.
+  COLORREF m_clrStart = 0;
+  COLORREF m_clrEnd = 0;
   COLORREF m_clrBackground;
-  COLORREF m_clrText = RGB(255, 255, 255);
+  COLORREF m_clrText = 0;
   BOOL m_bShowPercent = FALSE;
 };

@@ -55,6 +55,7 @@ class UpdateRun {
   // would not, then ends the program.
   void ExitAfterFatalBox();
 
+  // For the tests: no system call tells a process which timer periods it asked for.
   bool HoldsTimerResolution() const { return m_timerResolution.Held(); }
 
  private:

@@ -69,7 +69,7 @@ HANDLE OpenAcceptedPipe(DevicePipe pipe) {
 extern "C" {
 
 #ifndef ZUMEL_WITHOUT_OPEN_DEV
-HANDLE __cdecl open_dev() { return OpenDevicePipe(DevicePipe::Presence); }
+HANDLE __cdecl open_dev() { return OpenDevicePipe(DevicePipe::kPresence); }
 #endif
 
 #ifndef ZUMEL_WITHOUT_OPEN_FILE

@@ -1,9 +1,13 @@
 #pragma once
 // Texts the program shows beside lang.ini's: the English of the three box
-// texts that lang.ini may translate, and what the tests see of its resources
-// (the About box's caption is in app/Quelvo.rc).
-#include "device/BoxTexts.h"
+// texts that lang.ini may translate, and what the tests see of its resources.
+#include <string>
 
-constexpr char kAboutCaption[] = "About Download";
+#include "app/Captions.h"
+#include "device/BoxTexts.h"
+#include "harness/uidriver/AppFolder.h"
+
+constexpr char kAboutCaption[] = QUELVO_ABOUT_CAPTION;
 // Every message box's caption: the program's file name without ".exe".
-constexpr char kBoxCaption[] = "Quelvo";
+inline const std::string kBoxCaption(uidriver::kProgramName,
+                                     sizeof uidriver::kProgramName - sizeof ".exe");

@@ -58,7 +58,7 @@ bool UpdateSession::Start(const StartHow& how) {
   }
   // An empty status text (no lang.ini) tells nothing: the device must have
   // been probed as well.
-  if (!device.WaitForOpenCount(DevicePipe::Presence, 1, kAttachTimeoutMs)) {
+  if (!device.WaitForOpenCount(DevicePipe::kPresence, 1, kAttachTimeoutMs)) {
     return Fail("the device was never probed");
   }
   return true;

@@ -68,7 +68,7 @@ TEST_P(SecondCopy, EndsWithoutTouchingItsDevice) {
 
   ASSERT_TRUE(second.app.Start(second.folder.Launch(c.arguments)));
   EXPECT_EQ(second.app.WaitForExit(kRunTimeoutMs), c.exitCode);
-  for (DevicePipe pipe : {DevicePipe::Presence, DevicePipe::Out, DevicePipe::In}) {
+  for (DevicePipe pipe : {DevicePipe::kPresence, DevicePipe::kOut, DevicePipe::kIn}) {
     EXPECT_EQ(second.device.OpenCount(pipe), 0u);
   }
   EXPECT_FALSE(FileExists(second.folder.InCurrentFolder(kInstallerLog)));

@@ -123,7 +123,7 @@ TEST_P(Unattended, EndsWithItsCodeAndNoBox) {
 
   const std::string log = ReadText(session.folder.InCurrentFolder(kLogName));
   if (c.exitCode == 9) {
-    EXPECT_EQ(session.device.OpenCount(DevicePipe::Presence), 0u);
+    EXPECT_EQ(session.device.OpenCount(DevicePipe::kPresence), 0u);
     return;
   }
   EXPECT_NE(log.find("exit code " + std::to_string(c.exitCode)), std::string::npos) << log;

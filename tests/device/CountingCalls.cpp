@@ -13,13 +13,17 @@ DWORD CountingCalls::Issue(HANDLE pipe, TransferDirection direction, void* buffe
 DWORD CountingCalls::Poll(HANDLE pipe, OVERLAPPED* record, DWORD* bytes) {
   ++polls;
   if (beforePoll) beforePoll(polls);
-  return PipeCalls::Poll(pipe, record, bytes);
+  const DWORD state = PipeCalls::Poll(pipe, record, bytes);
+  if (state == ERROR_IO_INCOMPLETE) ++pendingPolls;
+  return state;
 }
 
 bool CountingCalls::AwaitCompletion(OVERLAPPED* record, DWORD milliseconds) {
   ++waits;
   if (beforeWait) beforeWait(waits);
-  return PipeCalls::AwaitCompletion(record, milliseconds);
+  const bool signalled = PipeCalls::AwaitCompletion(record, milliseconds);
+  if (!signalled) ++fullWaits;
+  return signalled;
 }
 
 void CountingCalls::Cancel(HANDLE pipe) {

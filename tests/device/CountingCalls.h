@@ -20,6 +20,10 @@ class CountingCalls : public PipeCalls {
   int issues = 0;
   int polls = 0;
   int waits = 0;
+  // What waiting cost: polls that found the transfer still pending, and
+  // waits that ran their whole bound without it completing.
+  int pendingPolls = 0;
+  int fullWaits = 0;
   int cancels = 0;
   int endQueries = 0;
   int endPauses = 0;

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "device/TimerResolution.h"
-#include "device/TransferCounters.h"
 #include "tests/device/CountingCalls.h"
 #include "tests/device/TestPipe.h"
 #include "update/ImageSender.h"
@@ -301,7 +300,6 @@ TEST(PipeTransfer, AWriteTakenWhileAPollWaitsIsFoundByThatPoll) {
     if (wait == 1) taken = pipe.PeerReadAvailable();
   };
   std::string chunk = Chunk();
-  transfer_counters::Reset();
 
   PipeTransfer transfer(calls);
   EXPECT_EQ(transfer.BoundedTransfer(pipe.client(), kWrite, &chunk[0], kChunkSize, kBudget),
@@ -310,8 +308,8 @@ TEST(PipeTransfer, AWriteTakenWhileAPollWaitsIsFoundByThatPoll) {
   EXPECT_EQ(taken, chunk);
   EXPECT_EQ(calls.issues, 1);
   EXPECT_EQ(calls.polls, 1);
-  EXPECT_EQ(transfer_counters::Read().pendingPolls, 0u);
-  EXPECT_EQ(transfer_counters::Read().fullWaits, 0u);
+  EXPECT_EQ(calls.pendingPolls, 0);
+  EXPECT_EQ(calls.fullWaits, 0);
 }
 
 // A device that never takes the write: two whole waits of the budget, two
@@ -330,7 +328,6 @@ TEST(PipeTransfer, AWriteNeverTakenCostsTwoBudgetsEachBoundedInTime) {
   calls.afterIssue = [&] { issuedAt = NowMs(); };
   calls.beforeCancel = [&](int) { waitMs.push_back(NowMs() - issuedAt); };
   std::string chunk = Chunk();
-  transfer_counters::Reset();
 
   PipeTransfer transfer(calls);
   EXPECT_EQ(transfer.BoundedTransfer(pipe.client(), kWrite, &chunk[0], kChunkSize, kTimedBudget),
@@ -339,8 +336,8 @@ TEST(PipeTransfer, AWriteNeverTakenCostsTwoBudgetsEachBoundedInTime) {
   EXPECT_EQ(calls.issues, 2);
   EXPECT_EQ(calls.cancels, 2);
   EXPECT_EQ(calls.polls, static_cast<int>(2 * kTimedBudget));
-  EXPECT_EQ(transfer_counters::Read().pendingPolls, 2 * kTimedBudget);
-  EXPECT_EQ(transfer_counters::Read().fullWaits, 2 * kTimedBudget);
+  EXPECT_EQ(calls.pendingPolls, static_cast<int>(2 * kTimedBudget));
+  EXPECT_EQ(calls.fullWaits, static_cast<int>(2 * kTimedBudget));
   ASSERT_EQ(waitMs.size(), 2u);
   for (double ms : waitMs) EXPECT_LE(ms, kTimedBudget + kMarginMs);
   EXPECT_EQ(pipe.PeerReadAvailable(), "");

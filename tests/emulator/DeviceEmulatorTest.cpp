@@ -159,15 +159,15 @@ TEST_F(Handles, ManyAtOnceWhileProbingTheDevice) {
   writer.join();
   EXPECT_TRUE(device->WaitForTotalBytes(kWrites * kChunk, kWaitMs));
   EXPECT_EQ(device->WriteCount(), static_cast<size_t>(kWrites));
-  EXPECT_TRUE(device->WaitForOpenCount(DevicePipe::Presence, kProbes, kWaitMs));
-  EXPECT_EQ(device->OpenCount(DevicePipe::Presence), kProbes);
-  EXPECT_TRUE(device->WaitForOpenCount(DevicePipe::In, kEach, kWaitMs));
-  EXPECT_EQ(device->OpenCount(DevicePipe::Out), static_cast<unsigned>(kEach));
-  EXPECT_EQ(device->OpenCount(DevicePipe::In), static_cast<unsigned>(kEach));
+  EXPECT_TRUE(device->WaitForOpenCount(DevicePipe::kPresence, kProbes, kWaitMs));
+  EXPECT_EQ(device->OpenCount(DevicePipe::kPresence), kProbes);
+  EXPECT_TRUE(device->WaitForOpenCount(DevicePipe::kIn, kEach, kWaitMs));
+  EXPECT_EQ(device->OpenCount(DevicePipe::kOut), static_cast<unsigned>(kEach));
+  EXPECT_EQ(device->OpenCount(DevicePipe::kIn), static_cast<unsigned>(kEach));
   outs.clear();
-  EXPECT_TRUE(device->WaitForConnectedCount(DevicePipe::Out, 0, kWaitMs));
-  EXPECT_TRUE(device->WaitForConnectedCount(DevicePipe::Presence, 0, kWaitMs));
-  EXPECT_EQ(device->ConnectedCount(DevicePipe::In), static_cast<unsigned>(kEach));
+  EXPECT_TRUE(device->WaitForConnectedCount(DevicePipe::kOut, 0, kWaitMs));
+  EXPECT_TRUE(device->WaitForConnectedCount(DevicePipe::kPresence, 0, kWaitMs));
+  EXPECT_EQ(device->ConnectedCount(DevicePipe::kIn), static_cast<unsigned>(kEach));
 }
 
 // A later open of PIPE00 is served only once every earlier one has ended,

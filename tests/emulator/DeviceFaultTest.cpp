@@ -252,8 +252,8 @@ TEST_P(RefusalCases, FailsExactlyTheConfiguredOpen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pipes, RefusalCases,
-                         ::testing::Values(RefusalCase{"PIPE00", DevicePipe::Out},
-                                           RefusalCase{"PIPE01", DevicePipe::In}),
+                         ::testing::Values(RefusalCase{"PIPE00", DevicePipe::kOut},
+                                           RefusalCase{"PIPE01", DevicePipe::kIn}),
                          [](const ::testing::TestParamInfo<RefusalCase>& info) {
                            return info.param.name;
                          });
@@ -262,7 +262,7 @@ TEST_F(RefusedOpen, AtRunTimeCountsFromThenAndLeavesOpenHandlesAlone) {
   StartDevice();
   UniqueHandle first = OpenPipe("PIPE00");
   ASSERT_TRUE(first);
-  device->RefuseOpen(DevicePipe::Out, 2);
+  device->RefuseOpen(DevicePipe::kOut, 2);
   UniqueHandle next = OpenPipe("PIPE00");
   EXPECT_TRUE(next);
   EXPECT_FALSE(OpenPipe("PIPE00"));
@@ -276,7 +276,7 @@ TEST_F(RefusedOpen, AtRunTimeCountsFromThenAndLeavesOpenHandlesAlone) {
 TEST_F(RefusedOpen, DisarmedByZero) {
   config.refusePipe00Open = 1;
   StartDevice();
-  device->RefuseOpen(DevicePipe::Out, 0);
+  device->RefuseOpen(DevicePipe::kOut, 0);
   EXPECT_TRUE(OpenPipe("PIPE00"));
 }
 
@@ -342,7 +342,7 @@ TEST_P(BrokenOpen, OpensButFailsEveryTransferWhileTheDeviceStaysAttached) {
   ASSERT_TRUE(first);
   ASSERT_TRUE(broken);
   HostTransfer transfer;
-  const bool done = GetParam().pipe == DevicePipe::Out
+  const bool done = GetParam().pipe == DevicePipe::kOut
                         ? transfer.Write(broken.get(), Pattern(kChunk, 1))
                         : transfer.Read(broken.get(), kChunk);
   // Failed at the issue, or as soon as the device's end is gone.
@@ -354,15 +354,15 @@ TEST_P(BrokenOpen, OpensButFailsEveryTransferWhileTheDeviceStaysAttached) {
   first.reset();
   UniqueHandle next = OpenPipe(GetParam().name);
   ASSERT_TRUE(next);
-  if (GetParam().pipe == DevicePipe::Out) {
+  if (GetParam().pipe == DevicePipe::kOut) {
     EXPECT_TRUE(PlainWrite(next.get(), Bytes("!")));
     EXPECT_TRUE(device->WaitForWriteCount(1, kWaitMs));
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Pipes, BrokenOpen,
-                         ::testing::Values(BreakCase{"PIPE00", DevicePipe::Out},
-                                           BreakCase{"PIPE01", DevicePipe::In}),
+                         ::testing::Values(BreakCase{"PIPE00", DevicePipe::kOut},
+                                           BreakCase{"PIPE01", DevicePipe::kIn}),
                          [](const ::testing::TestParamInfo<BreakCase>& info) {
                            return info.param.name;
                          });

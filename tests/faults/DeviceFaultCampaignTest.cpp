@@ -225,7 +225,7 @@ TEST_P(FaultStartCommandHeld, IsWaitedForWhileAttachedAndNothingOfTheImageGoesOu
   AddCampaignImages(run);
   ASSERT_TRUE(run.Start());
   run.ClickUpdate();
-  ASSERT_TRUE(run.session.device.WaitForOpenCount(DevicePipe::Out, 2, kUnplugBoundMs));
+  ASSERT_TRUE(run.session.device.WaitForOpenCount(DevicePipe::kOut, 2, kUnplugBoundMs));
   run.WatchQuietFor(kHeldWatchMs);
   EXPECT_TRUE(run.Boxes().empty()) << "a box while the device holds the start command";
   if (GetParam().end == HeldEnd::kClosed) {

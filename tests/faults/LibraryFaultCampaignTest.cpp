@@ -110,7 +110,7 @@ TEST_P(FaultOpenFile, EndsAsPromisedWithAPrefixOfTheImages) {
   run.ClickUpdate();
   run.SetOutcome(c.outcome);
   const std::string notReady = run.LangText(lang::kDeviceNotReady);
-  if (c.pipe == DevicePipe::In) {
+  if (c.pipe == DevicePipe::kIn) {
     ASSERT_TRUE(run.Watch([&] { return run.Exited(); }, kLibraryBoundMs));
     run.ExpectBoxes({{kNotOurDevice, BoxIcon::kStop}});
     run.ExpectExitCodeZero();
@@ -130,11 +130,11 @@ TEST_P(FaultOpenFile, EndsAsPromisedWithAPrefixOfTheImages) {
 
 INSTANTIATE_TEST_SUITE_P(
     Knob, FaultOpenFile,
-    ::testing::Values(OpenFailCase{"Pipe00_AtIdentification", DevicePipe::Out, 1,
+    ::testing::Values(OpenFailCase{"Pipe00_AtIdentification", DevicePipe::kOut, 1,
                                    "\"1021\"; nothing written; button usable"},
-                      OpenFailCase{"Pipe00_OnlyAtTheSecondStage", DevicePipe::Out, 3,
+                      OpenFailCase{"Pipe00_OnlyAtTheSecondStage", DevicePipe::kOut, 3,
                                    "first image whole with \"1030\", then \"1021\"; the run ends"},
-                      OpenFailCase{"Pipe01_Only", DevicePipe::In, 1,
+                      OpenFailCase{"Pipe01_Only", DevicePipe::kIn, 1,
                                    "stop box \"This is Not KALDER !\"; exit 0"}),
     [](const ::testing::TestParamInfo<OpenFailCase>& info) {
       return std::string(info.param.name);

@@ -31,6 +31,17 @@ constexpr DWORD kWorkerLimitMs = 5000;
 constexpr COLORREF kStart = kProgressStart;
 constexpr COLORREF kEnd = kProgressEnd;
 constexpr COLORREF kText = kProgressText;
+// How far one channel (0: red, 8: green, 16: blue) goes from start to end.
+constexpr int Span(int shift) {
+  return static_cast<int>((kEnd >> shift) & 0xFF) - static_cast<int>((kStart >> shift) & 0xFF);
+}
+constexpr int Magnitude(int value) { return value < 0 ? -value : value; }
+constexpr int Larger(int a, int b) { return a > b ? a : b; }
+// One band per step of the channel that changes most.
+constexpr int kBands = Larger(Magnitude(Span(0)), Larger(Magnitude(Span(8)), Magnitude(Span(16))));
+static_assert(kBands == 128, "the columns of the cases below are picked for 128 bands");
+static_assert(Span(0) % kBands == 0 && Span(8) % kBands == 0 && Span(16) % kBands == 0,
+              "each band's colour is a whole step from the last, with nothing to round");
 // Left in the canvas where nothing was painted.
 constexpr COLORREF kUnpainted = RGB(255, 0, 255);
 const char kBlankBox[] = "                                              ";
@@ -189,7 +200,12 @@ class GradientBarTest : public ::testing::Test {
   std::unique_ptr<Canvas> m_canvas;
 };
 
-Rgb Band(int green) { return {0, green, 128}; }
+// The colour of band `index` of the dialog's look, counted from the left.
+Rgb Band(int index) {
+  const Rgb start = ToRgb(kStart);
+  return {start.r + index * Span(0) / kBands, start.g + index * Span(8) / kBands,
+          start.b + index * Span(16) / kBands};
+}
 
 TEST_F(GradientBarTest, HalfwayShowsTwoPixelBandsThenBackgroundUnderTheText) {
   ASSERT_TRUE(CreateBar(256));
@@ -202,7 +218,7 @@ TEST_F(GradientBarTest, HalfwayShowsTwoPixelBandsThenBackgroundUnderTheText) {
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < 256; ++x) {
       if (text.Touches(x, y)) continue;
-      const Rgb expected = x < 128 ? Band(128 - x / 2) : ButtonFace();
+      const Rgb expected = x < 128 ? Band(x / 2) : ButtonFace();
       ASSERT_EQ(canvas.Pixel(x, y), expected) << "at " << x << "," << y;
     }
   }
@@ -249,24 +265,24 @@ TEST_P(GradientBarCaseTest, PaintsBandsBackgroundAndText) {
 const Rgb kBg = kBackground;
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, GradientBarCaseTest, ::testing::Values(
-    //      name                   width start  end  lower upper pos  {column, colour} on top and bottom rows                          text  blank box
-    BarCase{"PositionZero",          256, kStart, kEnd,  0, 100,   0, {{0, kBg}, {128, kBg}, {255, kBg}},                                 "0%",   true},
-    BarCase{"AtUpperBound",          256, kStart, kEnd,  0, 100, 100, {{0, Band(128)}, {253, Band(2)}, {254, Band(1)}, {255, Band(1)}}, "100%", false},
-    BarCase{"AboveUpperBound",       256, kStart, kEnd,  0, 100, 150, {{0, kBg}, {128, kBg}, {255, kBg}},                                 nullptr, false},
-    BarCase{"BelowLowerBound",       256, kStart, kEnd, 20, 100,  10, {{0, kBg}, {128, kBg}, {255, kBg}},                                 nullptr, false},
+    //      name                   width start  end  lower upper pos  {column, colour} on top and bottom rows                               text  blank box
+    BarCase{"PositionZero",          256, kStart, kEnd,  0, 100,   0, {{0, kBg}, {128, kBg}, {255, kBg}},                                   "0%",   true},
+    BarCase{"AtUpperBound",          256, kStart, kEnd,  0, 100, 100, {{0, Band(0)}, {253, Band(126)}, {254, Band(127)}, {255, Band(127)}}, "100%", false},
+    BarCase{"AboveUpperBound",       256, kStart, kEnd,  0, 100, 150, {{0, kBg}, {128, kBg}, {255, kBg}},                                   nullptr, false},
+    BarCase{"BelowLowerBound",       256, kStart, kEnd, 20, 100,  10, {{0, kBg}, {128, kBg}, {255, kBg}},                                   nullptr, false},
     // The lower bound takes no part in the filled width: 20% of 256 is 51.
-    BarCase{"LowerBoundTwenty",      256, kStart, kEnd, 20, 100,  20, {{0, Band(128)}, {50, Band(103)}, {51, kBg}, {255, kBg}},           "20%",  true},
-    BarCase{"OneBand",               256, RGB(0, 0, 128), RGB(0, 0, 129), 0, 100, 100, {{0, {0, 0, 128}}, {255, {0, 0, 128}}},            "100%", false},
-    BarCase{"OneBandHalfway",        256, RGB(0, 0, 128), RGB(0, 0, 129), 0, 100,  50, {{127, {0, 0, 128}}, {128, kBg}},                  "50%",  false},
+    BarCase{"LowerBoundTwenty",      256, kStart, kEnd, 20, 100,  20, {{0, Band(0)}, {50, Band(25)}, {51, kBg}, {255, kBg}},                "20%",  true},
+    BarCase{"OneBand",               256, RGB(0, 0, 128), RGB(0, 0, 129), 0, 100, 100, {{0, {0, 0, 128}}, {255, {0, 0, 128}}},              "100%", false},
+    BarCase{"OneBandHalfway",        256, RGB(0, 0, 128), RGB(0, 0, 129), 0, 100,  50, {{127, {0, 0, 128}}, {128, kBg}},                    "50%",  false},
     // 128 bands over 100 pixels: band 0 has no width, band 1 covers x 0.
-    BarCase{"NarrowerThanBands",     100, kStart, kEnd,  0, 100, 100, {{0, Band(127)}, {1, Band(126)}, {99, Band(1)}},                   "100%", false},
+    BarCase{"NarrowerThanBands",     100, kStart, kEnd,  0, 100, 100, {{0, Band(1)}, {1, Band(2)}, {99, Band(127)}},                        "100%", false},
     // Band 64 spans 50..50 and does not pass the filled width 50; band 65 does.
-    BarCase{"NarrowerThanBandsHalf", 100, kStart, kEnd,  0, 100,  50, {{49, Band(65)}, {50, kBg}},                                        "50%",  false},
+    BarCase{"NarrowerThanBandsHalf", 100, kStart, kEnd,  0, 100,  50, {{49, Band(63)}, {50, kBg}},                                          "50%",  false},
     // Green steps of -1/3 in single precision, times the band in double: 200 - 1.00000003.
-    BarCase{"StepsMultipliedInDouble", 255, RGB(0, 200, 0), RGB(255, 115, 0), 0, 100, 100, {{3, {3, 198, 0}}, {6, {6, 197, 0}}},         "100%", false},
-    BarCase{"EqualColours",          256, kStart, kStart, 0, 100, 50, {{0, kBg}, {255, kBg}},                                             "50%",  false},
-    BarCase{"UpperBoundZero",        256, kStart, kEnd,  0,   0,   0, {{0, kBg}, {255, kBg}},                                             nullptr, true},
-    BarCase{"UpperBoundZeroBelowIt", 256, kStart, kEnd, -10,  0,  -5, {{0, kBg}, {255, kBg}},                                             nullptr, false}),
+    BarCase{"StepsMultipliedInDouble", 255, RGB(0, 200, 0), RGB(255, 115, 0), 0, 100, 100, {{3, {3, 198, 0}}, {6, {6, 197, 0}}},            "100%", false},
+    BarCase{"EqualColours",          256, kStart, kStart, 0, 100, 50, {{0, kBg}, {255, kBg}},                                               "50%",  false},
+    BarCase{"UpperBoundZero",        256, kStart, kEnd,  0,   0,   0, {{0, kBg}, {255, kBg}},                                               nullptr, true},
+    BarCase{"UpperBoundZeroBelowIt", 256, kStart, kEnd, -10,  0,  -5, {{0, kBg}, {255, kBg}},                                               nullptr, false}),
     [](const ::testing::TestParamInfo<BarCase>& info) { return std::string(info.param.name); });
 // clang-format on
 
@@ -275,7 +291,7 @@ TEST_F(GradientBarTest, SetRangeMovesThePositionToTheLowerBound) {
   Configure(0, 100, 70);
   m_bar.SetRange(20, 100);
   Canvas& canvas = Paint();
-  EXPECT_EQ(canvas.Pixel(50, 0), Band(103));
+  EXPECT_EQ(canvas.Pixel(50, 0), Band(25));
   EXPECT_EQ(canvas.Pixel(51, 0), ButtonFace());
   EXPECT_EQ(canvas.PixelsOf(kText), RenderText("20%", 256, false).solid);
 }

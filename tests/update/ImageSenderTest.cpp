@@ -69,7 +69,7 @@ class SenderWithDevice : public ::testing::Test {
   // Hands the image and a fresh "PIPE00" to a sender, as the update run does,
   // and waits for the sender to end.
   void Send(const Bytes& image) {
-    HANDLE pipe = ::CreateFileA(DevicePipePath(config.name, DevicePipe::Out).c_str(),
+    HANDLE pipe = ::CreateFileA(DevicePipePath(config.name, DevicePipe::kOut).c_str(),
                                 GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_OVERLAPPED, nullptr);
     ASSERT_NE(pipe, INVALID_HANDLE_VALUE);

@@ -86,13 +86,13 @@ TEST(UpdateFaults, ClosingWhileTheDeviceHoldsTheStartCommandEndsAtOnceWithNothin
   ASSERT_TRUE(session.Start());
 
   session.ClickUpdate();
-  ASSERT_TRUE(session.device.WaitForOpenCount(DevicePipe::Out, kStageOpen, kRunTimeoutMs));
+  ASSERT_TRUE(session.device.WaitForOpenCount(DevicePipe::kOut, kStageOpen, kRunTimeoutMs));
   ::Sleep(kOfferingMs);
   session.dialog.Click(IDCANCEL);
   // A box would hold the program until answered.
   EXPECT_EQ(session.app.WaitForExit(kCloseBoundMs), std::optional<DWORD>(0));
   EXPECT_EQ(session.device.Bytes(), kRequest);
-  EXPECT_EQ(session.device.OpenCount(DevicePipe::Out), kStageOpen);
+  EXPECT_EQ(session.device.OpenCount(DevicePipe::kOut), kStageOpen);
 }
 
 // The run's own message loop hands the dialog its keys, as the dialog's loop
@@ -105,7 +105,7 @@ TEST(UpdateFaults, EscapeDuringARunReachesTheDialog) {
   ASSERT_TRUE(session.Start());
 
   session.ClickUpdate();
-  ASSERT_TRUE(session.device.WaitForOpenCount(DevicePipe::Out, kStageOpen, kRunTimeoutMs));
+  ASSERT_TRUE(session.device.WaitForOpenCount(DevicePipe::kOut, kStageOpen, kRunTimeoutMs));
   ::Sleep(kOfferingMs);
   ASSERT_TRUE(session.dialog.PressEscape());
   EXPECT_EQ(session.app.WaitForExit(kCloseBoundMs), std::optional<DWORD>(0));
@@ -148,7 +148,7 @@ TEST(UpdateFaults, AStalledDeviceFailsTheStageAndTheUpdateCanBeTriedAgain) {
   if (now < resumeAt) ::Sleep(static_cast<DWORD>(resumeAt - now));
   session.device.Resume();
   ASSERT_TRUE(
-      session.device.WaitForConnectedCount(DevicePipe::Out, 0, uidriver::kDefaultTimeoutMs));
+      session.device.WaitForConnectedCount(DevicePipe::kOut, 0, uidriver::kDefaultTimeoutMs));
   EXPECT_EQ(session.device.Bytes(), Prefix(everything, taken));
   EXPECT_TRUE(session.app.IsRunning());
 

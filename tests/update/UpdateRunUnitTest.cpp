@@ -207,7 +207,7 @@ TEST_F(UpdateRunPhases, AFailedTransferLetsTheWholeUpdateBeTriedAgain) {
   // The device reads again; its open of the failed stage ends, as the host
   // has closed it, and nothing given up reaches it.
   surroundings.device().Resume();
-  ASSERT_TRUE(surroundings.device().WaitForConnectedCount(DevicePipe::Out, 0, kDeviceWaitMs));
+  ASSERT_TRUE(surroundings.device().WaitForConnectedCount(DevicePipe::kOut, 0, kDeviceWaitMs));
   EXPECT_EQ(surroundings.device().Bytes(), Prefix(everything, taken));
 
   // The next click identifies the device anew and sends every image whole.
@@ -252,7 +252,7 @@ TEST_F(UpdateRunPhases, ABrokenStagePipeFailsTheStageAtOnceAndTheButtonComesBack
   constexpr unsigned kStageOpen = 2;
   ASSERT_TRUE(surroundings.AddFile(kUpdateStages[0].fileName, MakeImage(4 * kChunkSize, 25)));
   ASSERT_TRUE(surroundings.AddFile(kUpdateStages[1].fileName, MakeImage(kChunkSize, 26)));
-  surroundings.device().BreakOpen(DevicePipe::Out, kStageOpen);
+  surroundings.device().BreakOpen(DevicePipe::kOut, kStageOpen);
   run.Run();
   ExpectTheFailureBoxAlone();
   EXPECT_EQ(dialog.EnableCount(), 1);
@@ -305,7 +305,7 @@ TEST_F(UpdateRunPhases, AnEmptyReplyOnARunTriedAgainIsNoIdentification) {
   ASSERT_EQ(dialog.EnableCount(), 1);
 
   surroundings.device().Resume();
-  ASSERT_TRUE(surroundings.device().WaitForConnectedCount(DevicePipe::Out, 0, kDeviceWaitMs));
+  ASSERT_TRUE(surroundings.device().WaitForConnectedCount(DevicePipe::kOut, 0, kDeviceWaitMs));
   surroundings.device().SetEmptyReply();
   run.Run();
   const std::vector<ShownBox> boxes = dialog.Boxes();
