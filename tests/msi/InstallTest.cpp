@@ -17,6 +17,7 @@
 #include "harness/support/TestFiles.h"
 #include "tests/msi/InstalledProduct.h"
 #include "text/LangText.h"
+#include "text/Utf8Path.h"
 #include "update/UpdateStages.h"
 
 namespace {
@@ -30,9 +31,8 @@ constexpr wchar_t kShortcutName[] = L"\\Quelvo.lnk";
 constexpr wchar_t kProgramName[] = L"\\Quelvo.exe";
 
 std::wstring Wide(const std::string& utf8) {
-  const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
-  std::wstring wide(length > 0 ? length - 1 : 0, L'\0');
-  if (length > 1) ::MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, &wide[0], length);
+  std::wstring wide;
+  WideFromUtf8(utf8.c_str(), wide);
   return wide;
 }
 
