@@ -11,6 +11,10 @@ namespace {
 constexpr char kDialogClass[] = "#32770";
 constexpr int kClassNameSize = 64;
 constexpr DWORD kKillWaitMs = 10000;
+// Wine, on a loaded machine, now and then reports a child that ended while it
+// was being made (ERROR_INTERNAL_ERROR), before any code of the program ran.
+// One more try tells that apart from a program that cannot start.
+constexpr int kStartTries = 2;
 
 struct WindowSearch {
   DWORD processId;
@@ -69,11 +73,15 @@ bool AppProcess::Start(const LaunchOptions& options) {
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION info = {};
   // Suspended until it is in the job, so that nothing it starts escapes.
-  if (!::CreateProcessW(program.c_str(), mutableCommandLine.data(), nullptr, nullptr, FALSE,
-                        CREATE_SUSPENDED, environment.Data(),
-                        currentFolder.empty() ? nullptr : currentFolder.c_str(), &startup, &info)) {
+  for (int tries = 1;; ++tries) {
+    if (::CreateProcessW(program.c_str(), mutableCommandLine.data(), nullptr, nullptr, FALSE,
+                         CREATE_SUSPENDED, environment.Data(),
+                         currentFolder.empty() ? nullptr : currentFolder.c_str(), &startup,
+                         &info)) {
+      break;
+    }
     m_startError = ::GetLastError();
-    return false;
+    if (m_startError != ERROR_INTERNAL_ERROR || tries == kStartTries) return false;
   }
   m_process.reset(info.hProcess);
   UniqueHandle thread(info.hThread);

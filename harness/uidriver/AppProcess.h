@@ -28,7 +28,7 @@ class AppProcess {
   AppProcess(const AppProcess&) = delete;
   AppProcess& operator=(const AppProcess&) = delete;
 
-  // False when CreateProcessA failed; StartError() then holds its error.
+  // False when CreateProcessW failed; StartError() then holds its error.
   bool Start(const LaunchOptions& options);
   DWORD StartError() const { return m_startError; }
   DWORD Id() const { return m_processId; }
