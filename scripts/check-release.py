@@ -254,7 +254,7 @@ def check_msi(msi, bits, version, shipped):
     name = msi.name
     if not msi.is_file():
         raise Failure(f"{msi}: missing")
-    suffix, platform, program_files, component_attribute = MSI_WIDTHS[bits]
+    _, platform, program_files, component_attribute = MSI_WIDTHS[bits]
     template = msi_summary(msi).get("Template", "")
     if template.split(";")[0] != platform:
         raise Failure(f'{name}: template "{template}", not for {platform}')
@@ -296,7 +296,7 @@ def check_msi(msi, bits, version, shipped):
     shortcuts = [(row["Directory_"], row["Target"]) for row in msi_table(msi, "Shortcut")]
     program_file = [row["File"] for row in msi_table(msi, "File")
                     if row["FileName"] == "Quelvo.exe"]
-    if shortcuts != [("ProgramMenuFolder", f"[#{program_file[0]}]")]:
+    if shortcuts != [("ProgramMenuFolder", f"[#{key}]") for key in program_file[:1]]:
         raise Failure(f"{name}: shortcuts {shortcuts}, not one in the Start menu to Quelvo.exe")
     with tempfile.TemporaryDirectory() as into:
         folder, files = msi_files(msi, into)
