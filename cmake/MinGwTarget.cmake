@@ -16,6 +16,9 @@ if(CMAKE_SYSTEM_PROCESSOR STREQUAL x86_64)
   find_program(WINE64_EXECUTABLE NAMES wine64 PATHS /usr/lib/wine /usr/lib/x86_64-linux-gnu/wine
                NO_CMAKE_FIND_ROOT_PATH)
   if(WINE64_EXECUTABLE)
-    set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE64_EXECUTABLE})
+    # Through a wrapper that starts a program once more when Wine ended it
+    # before it ran.
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/run-under-wine.sh
+                                      ${WINE64_EXECUTABLE})
   endif()
 endif()
