@@ -26,7 +26,6 @@
 #include "harness/uidriver/AppFolder.h"
 #include "harness/uidriver/AppProcess.h"
 #include "text/LangKeys.h"
-#include "update/UpdateStages.h"
 
 namespace {
 
@@ -86,11 +85,13 @@ int ProgressPosition(const DialogWindow& dialog) {
   return static_cast<int>(position);
 }
 
-// Presses the update button and follows the run until the last stage's
-// image has been sent, a message box appears, or the time is up.
+// Presses the update button and follows the run until it says it is complete
+// with the last image sent, a message box appears, or the time is up. The
+// stage line shows the last stage only briefly before it says the end, so the
+// end is what is waited for.
 bool FollowUpdate(const AppProcess& app, const DialogWindow& dialog, const std::string& pictures) {
   const std::string sent = SampleText(lang::kImageSent);
-  const std::string lastStage = SampleText(kUpdateStages[kStageCount - 1].statusKey);
+  const std::string complete = SampleText(lang::kUpdateComplete);
   const ULONGLONG started = ::GetTickCount64();
   dialog.Click(IDC_UPDATE_BUTTON);
 
@@ -115,7 +116,7 @@ bool FollowUpdate(const AppProcess& app, const DialogWindow& dialog, const std::
       SavePicture(dialog, pictures, "during-update.png");
       midPictureTaken = true;
     }
-    if (stage == lastStage && result == sent) {
+    if (stage == complete && result == sent) {
       std::printf("result: \"%s\" after %.1f s\n", result.c_str(),
                   (::GetTickCount64() - started) / 1000.0);
       return true;
