@@ -36,15 +36,7 @@ std::wstring Wide(const std::string& utf8) {
   return wide;
 }
 
-std::string Utf8(const std::wstring& wide) {
-  const int length =
-      ::WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  std::string utf8(length > 0 ? length - 1 : 0, '\0');
-  if (length > 1) {
-    ::WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, &utf8[0], length, nullptr, nullptr);
-  }
-  return utf8;
-}
+using uidriver::Utf8Of;
 
 // The packages lie beside build/bin: the release ones in packages/, the
 // test's builds of the same package a version later in msi-test/.
@@ -83,9 +75,9 @@ class InstallPackage : public ::testing::Test {
     ASSERT_TRUE(SUCCEEDED(::CoInitialize(nullptr)));
     upgradeCode = PackageProperty(ReleasePackage(), L"UpgradeCode");
     ASSERT_FALSE(upgradeCode.empty())
-        << "no package at " << Utf8(ReleasePackage()) << "; scripts/test.sh makes it";
+        << "no package at " << Utf8Of(ReleasePackage()) << "; scripts/test.sh makes it";
     newerVersion = PackageProperty(NewerPackage(), L"ProductVersion");
-    ASSERT_FALSE(newerVersion.empty()) << "no package at " << Utf8(NewerPackage());
+    ASSERT_FALSE(newerVersion.empty()) << "no package at " << Utf8Of(NewerPackage());
     RemoveEveryInstalledCopy();
   }
 
@@ -119,13 +111,13 @@ TEST_F(InstallPackage, InstallsRunsUpgradesRefusesSameOrOlderAndRemovesCleanly) 
   const std::wstring program = InstallFolder() + kProgramName;
   for (const char* name : {"Quelvo.exe", "lang.ini", "UserGuide.txt", "lang\\en\\lang.ini",
                            "lang\\de\\lang.ini", "lang\\ja\\lang.ini", "lang\\ko\\lang.ini"}) {
-    EXPECT_TRUE(FileExists(Utf8(InstallFolder()) + "\\" + name)) << name;
+    EXPECT_TRUE(FileExists(Utf8Of(InstallFolder()) + "\\" + name)) << name;
   }
-  EXPECT_EQ(ReadBytes(Utf8(InstallFolder()) + "\\lang.ini"), ReadBytes(BinPath(kLangFileName)));
+  EXPECT_EQ(ReadBytes(Utf8Of(InstallFolder()) + "\\lang.ini"), ReadBytes(BinPath(kLangFileName)));
   const std::wstring shortcut = FindShortcut();
   ASSERT_FALSE(shortcut.empty());
   EXPECT_EQ(::lstrcmpiW(ShortcutTarget(shortcut).c_str(), program.c_str()), 0)
-      << Utf8(ShortcutTarget(shortcut));
+      << Utf8Of(ShortcutTarget(shortcut));
   const std::vector<std::wstring> products = InstalledProducts(upgradeCode);
   ASSERT_EQ(products.size(), 1u);
   EXPECT_EQ(AppsEntryValue(products[0], L"DisplayName"),
@@ -136,7 +128,7 @@ TEST_F(InstallPackage, InstallsRunsUpgradesRefusesSameOrOlderAndRemovesCleanly) 
   // Run the installed program unattended, its device library beside it.
   {
     UpdateSession session;
-    ASSERT_TRUE(CopyInto(BinPath(kDeviceLibraryName), Utf8(InstallFolder()), kDeviceLibraryName));
+    ASSERT_TRUE(CopyInto(BinPath(kDeviceLibraryName), Utf8Of(InstallFolder()), kDeviceLibraryName));
     ASSERT_TRUE(MakeFolder(session.folder.InCurrentFolder(kFilesFolder)));
     const std::vector<Bytes> images = EveryStageImage();
     for (int stage = kFirstStage; stage <= kLastStage; ++stage) {
@@ -147,7 +139,7 @@ TEST_F(InstallPackage, InstallsRunsUpgradesRefusesSameOrOlderAndRemovesCleanly) 
     ASSERT_TRUE(session.device.Start());
     uidriver::LaunchOptions options =
         session.folder.Launch(std::string("/auto /folder:\"") + kFilesFolder + "\"");
-    options.program = Utf8(program);
+    options.program = Utf8Of(program);
     ASSERT_TRUE(session.app.Start(options));
     EXPECT_EQ(session.app.WaitForExit(kExitBoundMs), 0u);
     Bytes expected = wire::Request();
@@ -158,16 +150,16 @@ TEST_F(InstallPackage, InstallsRunsUpgradesRefusesSameOrOlderAndRemovesCleanly) 
   // A newer package replaces it; one product stays installed.
   ASSERT_EQ(RunMsiexec(L"/i " + Quoted(NewerPackage()) + L" /qn"), 0u);
   EXPECT_EQ(TheInstalledVersion(), newerVersion);
-  EXPECT_TRUE(FileExists(Utf8(program)));
+  EXPECT_TRUE(FileExists(Utf8Of(program)));
 
   // An older package and another build of the installed version are refused
   // and change nothing.
   ASSERT_NE(PackageProperty(RebuiltPackage(), L"ProductCode"),
             PackageProperty(NewerPackage(), L"ProductCode"));
   for (const std::wstring& refused : {ReleasePackage(), RebuiltPackage()}) {
-    EXPECT_EQ(RunMsiexec(L"/i " + Quoted(refused) + L" /qn"), kInstallFailed) << Utf8(refused);
+    EXPECT_EQ(RunMsiexec(L"/i " + Quoted(refused) + L" /qn"), kInstallFailed) << Utf8Of(refused);
     EXPECT_EQ(TheInstalledVersion(), newerVersion);
-    EXPECT_TRUE(FileExists(Utf8(program)));
+    EXPECT_TRUE(FileExists(Utf8Of(program)));
   }
 
   // Removed, nothing of it is left: the library the test put there goes first,

@@ -3,6 +3,9 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include "harness/uidriver/AppProcess.h"
+#include "harness/uidriver/DialogWindow.h"
+
 namespace {
 // A silent install under Wine takes a few seconds; this only stops a hung one.
 constexpr DWORD kMsiexecBoundMs = 180000;
@@ -118,21 +121,10 @@ std::wstring ShellFolder(int csidl) {
 std::optional<DWORD> RunMsiexec(const std::wstring& arguments) {
   wchar_t system[MAX_PATH] = {};
   if (!::GetSystemDirectoryW(system, MAX_PATH)) return std::nullopt;
-  std::wstring commandLine = L"\"" + std::wstring(system) + L"\\msiexec.exe\" " + arguments;
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION started{};
-  if (!::CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &started)) {
-    return std::nullopt;
-  }
-  UniqueHandle process(started.hProcess);
-  UniqueHandle thread(started.hThread);
-  DWORD exitCode = 0;
-  if (::WaitForSingleObject(process.get(), kMsiexecBoundMs) != WAIT_OBJECT_0 ||
-      !::GetExitCodeProcess(process.get(), &exitCode)) {
-    ::TerminateProcess(process.get(), 1);
-    return std::nullopt;
-  }
-  return exitCode;
+  uidriver::LaunchOptions options;
+  options.program = uidriver::Utf8Of(std::wstring(system) + L"\\msiexec.exe");
+  options.arguments = uidriver::Utf8Of(arguments);
+  uidriver::AppProcess msiexec;
+  if (!msiexec.Start(options)) return std::nullopt;
+  return msiexec.WaitForExit(kMsiexecBoundMs);
 }
