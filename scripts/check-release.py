@@ -285,17 +285,17 @@ def check_msi(msi, bits, version, shipped):
     sequence = {row["Action"] for row in msi_table(msi, "InstallExecuteSequence")}
     if not {"FindRelatedProducts", "RemoveExistingProducts"} <= sequence:
         raise Failure(f"{name}: does not find and remove the older version")
+    file_rows = msi_table(msi, "File")
     # The root's "SourceDir" and "." (the parent folder itself) are no names.
-    names = [("File", row["FileName"]) for row in msi_table(msi, "File")]
-    names += [("Directory", row["DefaultDir"]) for row in msi_table(msi, "Directory")
+    names = [("File", row["FileName"]) for row in file_rows]
+    names += [("Directory", row["DefaultDir"]) for row in directories.values()
               if row["Directory"] != "TARGETDIR"]
     for table, value in names:
         short = value.split(":")[0].split("|")[0]
         if short != "." and not SHORT_NAME.fullmatch(short):
             raise Failure(f'{name}: {table} "{value}" has no 8.3 short name')
     shortcuts = [(row["Directory_"], row["Target"]) for row in msi_table(msi, "Shortcut")]
-    program_file = [row["File"] for row in msi_table(msi, "File")
-                    if row["FileName"] == "Quelvo.exe"]
+    program_file = [row["File"] for row in file_rows if row["FileName"] == "Quelvo.exe"]
     if shortcuts != [("ProgramMenuFolder", f"[#{key}]") for key in program_file[:1]]:
         raise Failure(f"{name}: shortcuts {shortcuts}, not one in the Start menu to Quelvo.exe")
     with tempfile.TemporaryDirectory() as into:
@@ -330,8 +330,8 @@ def verify_signature(path, cert):
 
 
 def check_signed(path, cert, name, flip_at):
-    """Signed by CERT, and no longer once the byte at `flip_at` (a share of
-    the file's length, inside what the signature covers) is changed."""
+    """Signed by CERT, and no longer once the byte that `flip_at` picks
+    (inside what the signature covers) is changed."""
     if not verify_signature(path, cert):
         raise Failure(f"{name}: no valid signature by {cert}")
     data = bytearray(path.read_bytes())
@@ -345,12 +345,14 @@ def check_signed(path, cert, name, flip_at):
 
 
 def in_code(data):
-    """Halfway into the program: inside its code, which the signature hashes."""
+    """Halfway into the program: past its headers, in what the signature
+    hashes, as the check's failing verification then shows."""
     return len(data) // 2
 
 
 def in_cabinet(data):
-    """Inside the embedded cabinet, past its header: the installed files."""
+    """A sector past the start of the embedded cabinet: package content, as
+    the check's failing verification then shows, not the file's own header."""
     at = data.find(b"MSCF")
     if at < 0:
         raise Failure("no embedded cabinet")
