@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # ctest's way of running a built Windows program: run-under-wine.sh WINE64
-# PROGRAM [ARGUMENTS...]. On a busy machine Wine now and then ends a program
-# before any of its code runs: a failing exit code and not one byte printed.
-# Such a start is tried once more. A program that printed anything has run,
-# and its result stands; every test program prints as it starts.
+# PROGRAM [ARGUMENTS...]. On a busy machine a program under Wine now and then
+# ends with a failing exit code before printing one byte, where a rerun
+# passes. Such a start is tried once more. A program that printed anything
+# has run, and its result stands; every test program prints as it starts.
 wine=$1
 shift
 out=$(mktemp)

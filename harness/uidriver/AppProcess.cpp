@@ -12,8 +12,8 @@ constexpr char kDialogClass[] = "#32770";
 constexpr int kClassNameSize = 64;
 constexpr DWORD kKillWaitMs = 10000;
 // Wine, on a loaded machine, now and then reports a child that ended while it
-// was being made (ERROR_INTERNAL_ERROR), before any code of the program ran.
-// One more try tells that apart from a program that cannot start.
+// was still being made (ERROR_INTERNAL_ERROR). One more try tells that apart
+// from a program that cannot start.
 constexpr int kStartTries = 2;
 
 struct WindowSearch {
