@@ -10,6 +10,13 @@ PACKAGES=(g++-mingw-w64-x86-64-posix wine64 xvfb googletest cmake make)
 # the installer packages and their signatures.
 RELEASE_PACKAGES=(g++-mingw-w64-i686-posix clang lld python3 wixl msitools osslsigncode)
 PACKAGE_DIR=$BUILD_DIR/packages
+# Where ccache is installed (a developer's machine; CI has none), builds of
+# several checkouts share its cache.
+LAUNCHER=()
+if command -v ccache >/dev/null 2>&1; then
+  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(dirname "$ROOT_DIR")}
+  LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
 
 # install_missing [more packages...]: PACKAGES and those given.
 install_missing() {
@@ -104,7 +111,7 @@ configure_and_build() {
   [ $# -eq 0 ] || targets=(--target "$@")
   cmake -S "$ROOT_DIR" -B "$BUILD_DIR" \
     -DCMAKE_TOOLCHAIN_FILE="$ROOT_DIR/cmake/mingw-w64-x86_64.cmake" \
-    -DCMAKE_BUILD_TYPE=Release >/dev/null
+    -DCMAKE_BUILD_TYPE=Release "${LAUNCHER[@]}" >/dev/null
   cmake --build "$BUILD_DIR" -j "$(nproc)" "${targets[@]}"
   echo "Built $BUILD_DIR in $((SECONDS - start)) s"
 }
@@ -116,7 +123,7 @@ build_other() {
   shift 2
   cmake -S "$ROOT_DIR" -B "$BUILD_DIR/$folder" \
     -DCMAKE_TOOLCHAIN_FILE="$ROOT_DIR/cmake/$toolchain" \
-    -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+    -DCMAKE_BUILD_TYPE=Release "${LAUNCHER[@]}" "$@" >/dev/null
   cmake --build "$BUILD_DIR/$folder" -j "$(nproc)"
   echo "Built $BUILD_DIR/$folder in $((SECONDS - start)) s"
 }
