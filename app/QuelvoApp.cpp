@@ -9,6 +9,7 @@
 #include "app/CommandLine.h"
 #include "app/ExitCode.h"
 #include "app/OneCopy.h"
+#include "app/ParentConsole.h"
 #include "app/QuelvoDlg.h"
 #include "device/LibrarySearch.h"
 #include "framework/ComApartment.h"
@@ -19,10 +20,22 @@
 namespace {
 const char kRegistryKey[] = "Local AppWizard-Generated Applications";
 
-void ShowUsage(const std::string& before, UINT icon) {
+// In a box, and on the console of a script that started the program.
+void ShowUsage(ParentConsole& console, const std::string& before, UINT icon) {
   const std::string text =
       before + kCommandLineUsage + "\n\nExit codes with /auto:\n" + ExitCodeList();
+  console.WriteLine(text);
   AfxMessageBox(text.c_str(), MB_OK | icon);
+}
+
+// Unattended, no box: the script reads the console.
+void SayNotUnderstood(ParentConsole& console, const std::string& what, bool unattended) {
+  const std::string before = "Not understood: " + what + "\n\n";
+  if (unattended) {
+    console.WriteLine(before + kCommandLineUsage);
+  } else {
+    ShowUsage(console, before, 0);
+  }
 }
 
 // The update folder is held in 260 bytes: a longer one goes by its short
@@ -44,6 +57,7 @@ bool MakePathsAbsolute(CommandLine& line) {
     return false;
   }
   if (!line.logFile.empty() && !FullPathOf(line.logFile, line.logFile)) return false;
+  if (!line.reportFile.empty() && !FullPathOf(line.reportFile, line.reportFile)) return false;
   return true;
 }
 }  // namespace
@@ -63,15 +77,17 @@ BOOL CQuelvoApp::InitInstance() {
   AfxEnableControlContainer();
   SetRegistryKey(kRegistryKey);
 
+  // Held until the program ends: every line for the script goes there.
+  ParentConsole console;
   CommandLine line = ParseCommandLine(m_lpCmdLine);
   if (line.understood && !line.help && !MakePathsAbsolute(line)) line.understood = false;
   if (!line.understood) {
-    if (!line.unattended) ShowUsage("Not understood: " + line.notUnderstood + "\n\n", 0);
+    SayNotUnderstood(console, line.notUnderstood, line.unattended);
     m_nExitCode = static_cast<int>(ExitCode::kCommandLine);
     return FALSE;
   }
   if (line.help) {
-    ShowUsage("", MB_ICONINFORMATION);
+    ShowUsage(console, "", MB_ICONINFORMATION);
     return FALSE;
   }
 
@@ -90,7 +106,12 @@ BOOL CQuelvoApp::InitInstance() {
   // The taskbar button's progress is a shell object.
   ComApartment apartment;
   CQuelvoDlg dialog;
-  dialog.UseCommandLine(line);
+  if (!dialog.UseCommandLine(line, console)) {
+    SayNotUnderstood(console, "/report:" + line.reportFile + " (the file cannot be opened)",
+                     line.unattended);
+    m_nExitCode = static_cast<int>(ExitCode::kCommandLine);
+    return FALSE;
+  }
   m_pMainWnd = &dialog;
   dialog.DoModal();
   m_pMainWnd = nullptr;

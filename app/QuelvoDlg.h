@@ -24,8 +24,10 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   // until the next lookup on this thread.
   const char* LoadLangText(const char* section, const char* key);
 
-  // Before DoModal: the options of the command line, its paths absolute.
-  void UseCommandLine(const CommandLine& line);
+  // Before DoModal: the options of the command line, its paths absolute,
+  // and the console that a script started the program from. False when
+  // the report file cannot be opened.
+  bool UseCommandLine(const CommandLine& line, ParentConsole& console);
   // After DoModal: what the program ends with.
   int ExitCode() { return m_unattended.Conclude(); }
 
@@ -53,6 +55,10 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   void OnTaskbarButtonCreated();
   void OnUnattendedStart();
   bool OnDestroy();
+  // Runs the update from the update folder, which the run's record names.
+  void RunUpdate();
+  // A bench's devices updated and failed, where the dialog keeps room.
+  void ShowTally();
 
   // What the update run and the presence watch ask of the dialog.
   void ShowBox(const char* text, UINT type) override;
@@ -66,6 +72,7 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   void CloseDialog() override;
   void ExitProgram() override;
   void ExitAfterFatalBox() override;
+  bool FatalEndsProgram() override { return !m_unattended.Repeats(); }
   void EnableUpdateButton() override;
   void ProbeDeviceNow() override;
   bool HandleDialogMessage(MSG& msg) override;

@@ -35,6 +35,10 @@ constexpr char kBoxNotOurDevice[] = "1038";
 // Asked before a driver installer found only in the current folder is
 // started; the installer's full path follows it.
 constexpr char kInstallerQuestion[] = "1039";
+// The tally of an unattended bench (/repeat): each is followed by ": " and
+// the number of devices.
+constexpr char kTallyUpdated[] = "1050";
+constexpr char kTallyFailed[] = "1051";
 
 struct BuiltInText {
   const char* section;
@@ -65,6 +69,8 @@ constexpr BuiltInText kBuiltInTexts[] = {
     {kSectionMessage, kBoxNotOurDevice, "This is Not KALDER !"},
     {kSectionMessage, kInstallerQuestion,
      "The driver installer is not beside this program, only in the current folder. Start it?"},
+    {kSectionMessage, kTallyUpdated, "Updated"},
+    {kSectionMessage, kTallyFailed, "Failed"},
 };
 
 }  // namespace lang

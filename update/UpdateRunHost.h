@@ -30,6 +30,9 @@ class UpdateRunHost : public SenderView {
   // Ends the program at once; no destructor runs. Returns only in a test's
   // stand-in host.
   virtual void ExitProgram() = 0;
+  // False on a bench that goes on with the next device: a fatal end then
+  // ends the run, not the program.
+  virtual bool FatalEndsProgram() { return true; }
   // The update button takes clicks again: after a run that ended early and
   // did not end the program.
   virtual void EnableUpdateButton() = 0;
