@@ -32,7 +32,8 @@ struct OptionCase {
 // the tests and the fault campaign, with what each must set.
 const OptionCase kOptionCases[] = {
     {"--name Dev1", [](const EmulatorOptions& o) { return o.config.name == "Dev1"; }},
-    {"--reply 54313233", [](const EmulatorOptions& o) { return o.config.reply == Bytes("T123"); }},
+    {"--reply 54313233",
+     [](const EmulatorOptions& o) { return o.config.reply == BytesOf("T123"); }},
     {"--reply none", [](const EmulatorOptions& o) { return o.config.reply.empty(); }},
     {"--no-reply", [](const EmulatorOptions& o) { return o.config.reply.empty(); }},
     {"--absent", [](const EmulatorOptions& o) { return !o.config.present; }},
