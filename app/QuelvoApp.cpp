@@ -10,10 +10,10 @@
 #include "app/ExitCode.h"
 #include "app/OneCopy.h"
 #include "app/QuelvoDlg.h"
+#include "base/FixedText.h"
 #include "device/LibrarySearch.h"
 #include "framework/ComApartment.h"
 #include "framework/MessageBox.h"
-#include "text/FixedText.h"
 #include "text/Utf8Path.h"
 
 namespace {

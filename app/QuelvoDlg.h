@@ -6,12 +6,12 @@
 #include "app/CommandLine.h"
 #include "app/RunSurroundings.h"
 #include "app/UnattendedRun.h"
+#include "base/FixedText.h"
 #include "device/PresenceWatch.h"
 #include "framework/AfxString.h"
 #include "framework/Dialog.h"
 #include "framework/MessageMap.h"
 #include "progress/GradientProgressCtrl.h"
-#include "text/FixedText.h"
 #include "update/UpdateRun.h"
 #include "update/UpdateStages.h"
 

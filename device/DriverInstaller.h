@@ -3,7 +3,7 @@
 // where it ships; the current folder holds the update files, often a
 // downloads folder where anyone may have put a program of that name, so one
 // found only there is started only once the user has agreed.
-#include "text/FixedText.h"
+#include "base/FixedText.h"
 
 enum class InstallerPlace {
   kNone,               // in neither folder, or its path does not fit

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "base/FixedText.h"
 #include "device/DeviceLibrary.h"
 #include "device/DriverInstaller.h"
-#include "text/FixedText.h"
 #include "text/LangKeys.h"
 #include "text/Utf8Path.h"
 

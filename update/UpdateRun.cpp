@@ -2,11 +2,11 @@
 
 #include <cstring>
 
+#include "base/FixedText.h"
 #include "device/DeviceLibrary.h"
 #include "device/PipeTransfer.h"
 #include "device/PresenceWatch.h"
 #include "framework/WorkerThread.h"
-#include "text/FixedText.h"
 #include "text/LangKeys.h"
 #include "text/Utf8Path.h"
 #include "update/AckListener.h"

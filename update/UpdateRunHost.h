@@ -4,7 +4,7 @@
 // its SenderView; the run clears the result line through ShowResult too.
 #include <windows.h>
 
-#include "text/FixedText.h"
+#include "base/FixedText.h"
 #include "text/Utf8Path.h"
 #include "update/SenderView.h"
 
