@@ -5,6 +5,9 @@
 // found only there is started only once the user has agreed.
 #include "base/FixedText.h"
 
+// The installer's file name, in either folder.
+constexpr char kDriverInstallerName[] = "Prossel.exe";
+
 enum class InstallerPlace {
   kNone,               // in neither folder, or its path does not fit
   kProgramFolder,      // started as it is

@@ -93,7 +93,8 @@ void PresenceWatch::StartDriverInstaller() {
   DWORD length = CurrentFolderUtf8(currentFolder);
   if (length == 0 || length >= kFixedTextSize) currentFolder[0] = '\0';
   FixedText installer;
-  switch (FindDriverInstaller(m_host.ProgramFolder(), currentFolder, kInstallerName, installer)) {
+  switch (
+      FindDriverInstaller(m_host.ProgramFolder(), currentFolder, kDriverInstallerName, installer)) {
     case InstallerPlace::kProgramFolder:
       LaunchDriverInstaller(installer);
       break;

@@ -29,9 +29,6 @@ class PresenceWatch {
   // Whether the dialog hands the tick on to the default handling afterwards.
   enum class TickEnd { kPassOn, kHandled };
 
-  // Started when no device has answered yet.
-  static constexpr char kInstallerName[] = "Prossel.exe";
-
   PresenceWatch(PresenceHost& host, const PresenceFlags& flags);
   PresenceWatch(const PresenceWatch&) = delete;
   PresenceWatch& operator=(const PresenceWatch&) = delete;

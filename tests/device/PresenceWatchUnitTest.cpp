@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "device/DriverInstaller.h"
 #include "device/PresenceWatch.h"
 #include "harness/support/TempFolder.h"
 #include "harness/support/TestFiles.h"
@@ -20,7 +21,7 @@
 #include "text/LangKeys.h"
 
 namespace {
-constexpr const char* kInstaller = PresenceWatch::kInstallerName;
+constexpr const char* kInstaller = kDriverInstallerName;
 constexpr char kInstallerLog[] = "Prossel.log";
 constexpr DWORD kInstallerEndMs = 10000;
 constexpr DWORD kPollMs = 20;
