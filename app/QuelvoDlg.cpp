@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "app/AboutDlg.h"
 #include "app/OneCopy.h"
 #include "app/ProgressLook.h"
@@ -215,7 +217,20 @@ const char* CQuelvoDlg::MessageText(const char* key) {
 
 void CQuelvoDlg::SetStageText(const char* text) { SetDlgItemText(IDC_STAGE_TEXT, text); }
 
-void CQuelvoDlg::SetStatusText(const char* text) { SetDlgItemText(IDC_DEVICE_STATUS, text); }
+void CQuelvoDlg::ShowDeviceStatus(bool attached) {
+  SetDlgItemText(IDC_DEVICE_STATUS,
+                 MessageText(attached ? lang::kDeviceAttached : lang::kDeviceNotAttached));
+}
+
+void CQuelvoDlg::ShowLibraryUnloaded() { ShowBox(MessageText(lang::kBoxLibraryUnloaded), MB_OK); }
+
+void CQuelvoDlg::ShowDeviceLost() { ShowBox(MessageText(lang::kBoxDownloadFailed), MB_ICONSTOP); }
+
+bool CQuelvoDlg::AskToStartInstaller(const char* path) {
+  // The question in the user's language, the full path on its own line.
+  const std::string question = std::string(MessageText(lang::kInstallerQuestion)) + "\n\n" + path;
+  return AskYesNo(question.c_str());
+}
 
 void CQuelvoDlg::UpdateControls() { UpdateData(FALSE); }
 

@@ -54,13 +54,19 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   void OnUnattendedStart();
   bool OnDestroy();
 
+  // A Yes/No question box; true for Yes.
+  bool AskYesNo(const char* text);
+
   // What the update run and the presence watch ask of the dialog.
   void ShowBox(const char* text, UINT type) override;
   const char* MessageText(const char* key) override;
   void ResetProgress() override;
   int ProgressPosition() const override;
   void SetStageText(const char* text) override;
-  void SetStatusText(const char* text) override;
+  void ShowDeviceStatus(bool attached) override;
+  void ShowLibraryUnloaded() override;
+  void ShowDeviceLost() override;
+  bool AskToStartInstaller(const char* path) override;
   void UpdateControls() override;
   void SetPresenceTimer(UINT periodMs) override;
   void CloseDialog() override;
@@ -70,7 +76,6 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   void ProbeDeviceNow() override;
   bool HandleDialogMessage(MSG& msg) override;
   void MoveFocusFromUpdateButton() override;
-  bool AskYesNo(const char* text) override;
   const char* ProgramFolder() override { return m_szProgramFolder; }
   DWORD UpdateFolder(FixedText& folder) override;
 
