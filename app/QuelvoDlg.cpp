@@ -157,7 +157,7 @@ void CQuelvoDlg::OnCancelClicked() {
 
 bool CQuelvoDlg::OnTimer(UINT_PTR id) {
   const bool handled = m_watch.OnTimer(id) == PresenceWatch::TickEnd::kHandled;
-  if (id == PresenceWatch::kTimerId) {
+  if (id == presence::kTimerId) {
     switch (m_unattended.AfterProbe()) {
       case UnattendedRun::Step::kGoOn:
         break;
@@ -234,7 +234,7 @@ bool CQuelvoDlg::AskToStartInstaller(const char* path) {
 
 void CQuelvoDlg::UpdateControls() { UpdateData(FALSE); }
 
-void CQuelvoDlg::SetPresenceTimer(UINT periodMs) { SetTimer(PresenceWatch::kTimerId, periodMs); }
+void CQuelvoDlg::SetPresenceTimer(UINT periodMs) { SetTimer(presence::kTimerId, periodMs); }
 
 void CQuelvoDlg::CloseDialog() { EndDialog(IDCANCEL); }
 
@@ -244,7 +244,7 @@ void CQuelvoDlg::ExitAfterFatalBox() { m_run.ExitAfterFatalBox(); }
 
 void CQuelvoDlg::EnableUpdateButton() { EnableDlgItem(IDC_UPDATE_BUTTON, TRUE); }
 
-void CQuelvoDlg::ProbeDeviceNow() { m_watch.OnTimer(PresenceWatch::kTimerId); }
+void CQuelvoDlg::ProbeDeviceNow() { m_watch.OnTimer(presence::kTimerId); }
 
 bool CQuelvoDlg::HandleDialogMessage(MSG& msg) { return ::IsDialogMessageW(m_hWnd, &msg) != FALSE; }
 

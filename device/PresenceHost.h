@@ -2,9 +2,9 @@
 // What the presence watch needs of the dialog that hosts it: the watch tells
 // what it found, the host chooses the words. Every call comes on the
 // dialog's thread.
-#include <windows.h>
+#include "device/DialogHost.h"
 
-class PresenceHost {
+class PresenceHost : public DialogHost {
  public:
   // The status line under the device's name: whether the last probe found
   // the device.
@@ -21,13 +21,6 @@ class PresenceHost {
   // The folder the driver installer ships in: the program's own, without a
   // trailing separator.
   virtual const char* ProgramFolder() = 0;
-  // The update button takes clicks again: a device is attached anew after
-  // a complete run.
-  virtual void EnableUpdateButton() = 0;
-  // The next tick of the presence timer comes `periodMs` from now.
-  virtual void SetPresenceTimer(UINT periodMs) = 0;
-  // Moves the dialog's values to its controls.
-  virtual void UpdateControls() = 0;
   // Ends the program once a fatal box is closed, the update run's timer
   // resolution given back first. Returns only in a test's stand-in host.
   virtual void ExitAfterFatalBox() = 0;

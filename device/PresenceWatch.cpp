@@ -24,19 +24,19 @@ Probe ProbeDevice() {
 PresenceWatch::PresenceWatch(PresenceHost& host, const PresenceFlags& flags)
     : m_host(host), m_flags(flags) {}
 
-void PresenceWatch::Start() { m_host.SetPresenceTimer(kFirstProbeDelayMs); }
+void PresenceWatch::Start() { m_host.SetPresenceTimer(presence::kFirstProbeDelayMs); }
 
 PresenceWatch::TickEnd PresenceWatch::OnTimer(UINT_PTR id) {
-  if (id != kTimerId || m_bLibraryBoxOpen) return TickEnd::kPassOn;
+  if (id != presence::kTimerId || m_bLibraryBoxOpen) return TickEnd::kPassOn;
 
-  UINT nextPeriod = kDetachedPeriodMs;
+  UINT nextPeriod = presence::kDetachedPeriodMs;
   switch (ProbeDevice()) {
     case Probe::kNoLibrary:
       ShowLibraryUnloaded();
       return TickEnd::kHandled;
     case Probe::kFound:
       OnDeviceFound();
-      nextPeriod = kAttachedPeriodMs;
+      nextPeriod = presence::kAttachedPeriodMs;
       break;
     case Probe::kMissing:
       if (!OnDeviceMissing()) return TickEnd::kHandled;

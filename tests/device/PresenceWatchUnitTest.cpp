@@ -32,7 +32,7 @@ class WatchWithFakeDialog : public testing::Test {
 
   void SetUp() override { ASSERT_TRUE(surroundings.Start()); }
 
-  PresenceWatch::TickEnd Tick() { return watch.OnTimer(PresenceWatch::kTimerId); }
+  PresenceWatch::TickEnd Tick() { return watch.OnTimer(presence::kTimerId); }
 
   bool deviceReady = false;
   bool probeDone = true;
@@ -84,8 +84,8 @@ TEST_P(PresenceTick, ShowsTheDeviceAndEndsTheProgramOnlyWhenItGoesDuringAnUpdate
   }
 }
 
-constexpr UINT kAttached = PresenceWatch::kAttachedPeriodMs;
-constexpr UINT kDetached = PresenceWatch::kDetachedPeriodMs;
+constexpr UINT kAttached = presence::kAttachedPeriodMs;
+constexpr UINT kDetached = presence::kDetachedPeriodMs;
 
 INSTANTIATE_TEST_SUITE_P(
     Ticks, PresenceTick,
@@ -133,7 +133,7 @@ TEST_F(PresenceWatchRules, AfterACompleteRunOnlyTheNextDeviceGetsTheButton) {
 }
 
 TEST_F(PresenceWatchRules, TicksOfAnotherTimerArePassedOnUnprobed) {
-  EXPECT_EQ(watch.OnTimer(PresenceWatch::kTimerId + 1), PresenceWatch::TickEnd::kPassOn);
+  EXPECT_EQ(watch.OnTimer(presence::kTimerId + 1), PresenceWatch::TickEnd::kPassOn);
   EXPECT_TRUE(dialog.StatusTexts().empty());
   EXPECT_FALSE(deviceReady);
 }

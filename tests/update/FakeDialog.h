@@ -67,13 +67,13 @@ class FakeDialog : public UpdateRunHost, public PresenceHost {
   void SetStageText(const char* text) override;
   void CloseDialog() override;
   void ExitProgram() override;
-  void EnableUpdateButton() override;
   void ProbeDeviceNow() override;
   bool HandleDialogMessage(MSG&) override { return false; }
   void MoveFocusFromUpdateButton() override {}
-  // Both hosts.
   void ShowBox(const char* text, UINT type) override;
   const char* MessageText(const char* key) override;
+  // DialogHost, for both.
+  void EnableUpdateButton() override;
   void SetPresenceTimer(UINT periodMs) override;
   void UpdateControls() override {}
   // PresenceHost, kept in the words the dialog chooses for what the watch
