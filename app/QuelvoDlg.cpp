@@ -193,6 +193,12 @@ void CQuelvoDlg::DisableUpdateButton() { EnableDlgItem(IDC_UPDATE_BUTTON, FALSE)
 
 void CQuelvoDlg::ShowProgress(int position) { m_ctrlProgress.SetPosNoWait(position); }
 
+void CQuelvoDlg::ShowImageSent() {
+  // Its own buffer: the dialog's thread looks texts up meanwhile.
+  FixedText text;
+  ShowResult(LookUpLangText(lang::kSectionMessage, lang::kImageSent, text));
+}
+
 void CQuelvoDlg::ShowResult(const char* text) { SetDlgItemText(IDC_RESULT_TEXT, text); }
 
 void CQuelvoDlg::ShowBox(const char* text, UINT type) {

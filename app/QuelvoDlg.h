@@ -32,7 +32,7 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   // What the image sender shows, called from its thread.
   void DisableUpdateButton() override;
   void ShowProgress(int position) override;
-  void ShowResult(const char* text) override;
+  void ShowImageSent() override;
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
@@ -63,6 +63,7 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   void ResetProgress() override;
   int ProgressPosition() const override;
   void SetStageText(const char* text) override;
+  void ShowResult(const char* text) override;
   void ShowDeviceStatus(bool attached) override;
   void ShowLibraryUnloaded() override;
   void ShowDeviceLost() override;

@@ -1,7 +1,7 @@
 #pragma once
 // What the update run needs of the dialog that hosts it. Every call comes on
 // the dialog's thread. The image sender the run starts gets the same host as
-// its SenderView; the run clears the result line through ShowResult too.
+// its SenderView.
 #include <windows.h>
 
 #include "base/FixedText.h"
@@ -22,6 +22,8 @@ class UpdateRunHost : public DialogHost, public SenderView {
   // The position the bar shows now.
   virtual int ProgressPosition() const = 0;
   virtual void SetStageText(const char* text) = 0;
+  // The result line under the bar; the run clears it as it starts.
+  virtual void ShowResult(const char* text) = 0;
   // Ends the dialog as Cancel does.
   virtual void CloseDialog() = 0;
   // Ends the program at once; no destructor runs. Returns only in a test's

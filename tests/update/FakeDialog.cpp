@@ -116,8 +116,6 @@ std::vector<int> FakeDialog::Positions() const {
   return m_positions;
 }
 
-void FakeDialog::ShowResult(const char*) {}
-
 void FakeDialog::SetStageText(const char* text) {
   {
     std::lock_guard<std::mutex> hold(m_lock);

@@ -59,7 +59,8 @@ class FakeDialog : public UpdateRunHost, public PresenceHost {
   // UpdateRunHost and its SenderView.
   void DisableUpdateButton() override;
   void ShowProgress(int position) override;
-  void ShowResult(const char* text) override;
+  void ShowImageSent() override {}
+  void ShowResult(const char*) override {}
   void ResetProgress() override;
   int ProgressPosition() const override;
   // Every position the sender showed, in order.
