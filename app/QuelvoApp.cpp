@@ -17,6 +17,8 @@
 #include "text/Utf8Path.h"
 
 namespace {
+// Named at start as the original program names it; nothing reads or writes
+// under it, and no setting belongs there.
 const char kRegistryKey[] = "Local AppWizard-Generated Applications";
 
 void ShowUsage(const std::string& before, UINT icon) {
