@@ -7,7 +7,7 @@
 // neither, and nothing is written.
 #include <string>
 
-#include "framework/UniqueResource.h"
+#include "base/UniqueResource.h"
 
 class ParentConsole {
  public:

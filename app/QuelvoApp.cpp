@@ -11,13 +11,15 @@
 #include "app/OneCopy.h"
 #include "app/ParentConsole.h"
 #include "app/QuelvoDlg.h"
+#include "base/FixedText.h"
 #include "device/LibrarySearch.h"
 #include "framework/ComApartment.h"
 #include "framework/MessageBox.h"
-#include "text/FixedText.h"
 #include "text/Utf8Path.h"
 
 namespace {
+// Named at start as the original program names it; nothing reads or writes
+// under it, and no setting belongs there.
 const char kRegistryKey[] = "Local AppWizard-Generated Applications";
 
 // In a box, and on the console of a script that started the program.

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/RunRecord.h"
-#include "framework/UniqueResource.h"
+#include "base/UniqueResource.h"
 
 // Where events go.
 class EventSink {

@@ -1,6 +1,6 @@
 #include "app/RunReport.h"
 
-#include "text/FixedText.h"
+#include "base/FixedText.h"
 #include "text/JsonWriter.h"
 #include "text/Utf8Path.h"
 #include "update/UpdateFile.h"

@@ -9,7 +9,7 @@
 
 #include "app/RunRecord.h"
 #include "app/Sha256.h"
-#include "framework/UniqueResource.h"
+#include "base/UniqueResource.h"
 
 class RunReport {
  public:

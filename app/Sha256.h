@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "framework/UniqueResource.h"
+#include "base/UniqueResource.h"
 
 // The 64 hex digits of a SHA-256.
 constexpr size_t kSha256HexDigits = 64;

@@ -36,6 +36,7 @@ class CWinApp {
 
   std::string m_strCmdLine;
   CString m_strAppName;
+  // Kept by SetRegistryKey as the original class keeps it; nothing reads it.
   CString m_strRegistryKey;
 };
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/UniqueResource.h"
+#include "base/UniqueResource.h"
 #include "text/FormatFixed.h"
 #include "text/IniValue.h"
 #include "text/LangKeys.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "text/FixedText.h"
+#include "base/FixedText.h"
 
 constexpr char kLangFileName[] = "lang.ini";
 
