@@ -12,6 +12,7 @@
 #include "framework/MessageMap.h"
 #include "progress/GradientProgressCtrl.h"
 #include "text/FixedText.h"
+#include "text/LangText.h"
 #include "update/UpdateRun.h"
 #include "update/UpdateStages.h"
 
@@ -93,7 +94,7 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   CGradientProgressCtrl m_ctrlProgress;
   // The run's update file paths, formed anew by each run.
   CString m_strStagePath[kStageCount];
-  FixedText m_szLangText;
+  LangTextBuffer m_szLangText;
   // Where the driver installer ships; empty when its path does not fit.
   FixedText m_szProgramFolder;
   // From /folder; empty: the current folder.

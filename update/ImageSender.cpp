@@ -105,7 +105,7 @@ UINT __cdecl ImageSendThread(LPVOID param) {
                           : SendImage(view, g_hPipeOut, g_pImage, g_nImageSize);
   if (end == SendEnd::kSent) {
     // Its own buffer: the dialog's thread looks texts up meanwhile.
-    FixedText text;
+    LangTextBuffer text;
     view.ShowResult(LookUpLangText(lang::kSectionMessage, lang::kImageSent, text));
   }
 
