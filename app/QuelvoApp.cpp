@@ -14,6 +14,8 @@
 #include "framework/ComApartment.h"
 #include "framework/MessageBox.h"
 #include "text/FixedText.h"
+#include "text/LangKeys.h"
+#include "text/LangText.h"
 #include "text/Utf8Path.h"
 
 namespace {
@@ -81,8 +83,10 @@ BOOL CQuelvoApp::InitInstance() {
   if (!oneCopy.Take()) {
     if (line.unattended) {
       m_nExitCode = static_cast<int>(ExitCode::kAnotherCopy);
-    } else {
-      OneCopy::BringRunningCopyToFront();
+    } else if (!OneCopy::BringRunningCopyToFront()) {
+      // Its window is on another user's desktop, or it has none.
+      LangTextBuffer text;
+      AfxMessageBox(LookUpLangText(lang::kSectionMessage, lang::kBoxAlreadyRunning, text));
     }
     return FALSE;
   }
