@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include <string>
+#include <utility>
 
 #include "app/CommandLine.h"
 #include "app/ExitCode.h"
@@ -17,6 +18,7 @@
 #include "text/LangKeys.h"
 #include "text/LangText.h"
 #include "text/Utf8Path.h"
+#include "update/LogFileOpen.h"
 
 namespace {
 const char kRegistryKey[] = "Local AppWizard-Generated Applications";
@@ -78,7 +80,7 @@ BOOL CQuelvoApp::InitInstance() {
   }
 
   // Held until the program ends. A second copy leaves the device to the
-  // first, before it has loaded the device library.
+  // first, before it has loaded the device library or opened a log.
   OneCopy oneCopy;
   if (!oneCopy.Take()) {
     if (line.unattended) {
@@ -91,10 +93,27 @@ BOOL CQuelvoApp::InitInstance() {
     return FALSE;
   }
 
+  // Opened once and held for the program's life: a path that is a link,
+  // a folder, a device or a second name of a file is refused before any
+  // line is written.
+  UniqueHandle logFile;
+  if (!line.logFile.empty()) {
+    const LogFileRefusal refusal = OpenLogFile(line.logFile, logFile);
+    if (refusal != LogFileRefusal::kNone) {
+      if (!line.unattended) {
+        ShowUsage("Not usable as the log: " + line.logFile + "\n(" + LogFileRefusalText(refusal) +
+                      ")\n\n",
+                  0);
+      }
+      m_nExitCode = static_cast<int>(ExitCode::kCommandLine);
+      return FALSE;
+    }
+  }
+
   // The taskbar button's progress is a shell object.
   ComApartment apartment;
   CQuelvoDlg dialog;
-  dialog.UseCommandLine(line);
+  dialog.UseCommandLine(line, std::move(logFile));
   m_pMainWnd = &dialog;
   dialog.DoModal();
   m_pMainWnd = nullptr;

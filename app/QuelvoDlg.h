@@ -10,6 +10,7 @@
 #include "framework/AfxString.h"
 #include "framework/Dialog.h"
 #include "framework/MessageMap.h"
+#include "framework/UniqueResource.h"
 #include "progress/GradientProgressCtrl.h"
 #include "text/FixedText.h"
 #include "text/LangText.h"
@@ -25,8 +26,9 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   // until the next lookup on this thread.
   const char* LoadLangText(const char* section, const char* key);
 
-  // Before DoModal: the options of the command line, its paths absolute.
-  void UseCommandLine(const CommandLine& line);
+  // Before DoModal: the options of the command line, its paths absolute, and
+  // the /log: file opened (or none).
+  void UseCommandLine(const CommandLine& line, UniqueHandle logFile);
   // After DoModal: what the program ends with.
   int ExitCode() { return m_unattended.Conclude(); }
 
