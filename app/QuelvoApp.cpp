@@ -22,6 +22,8 @@
 
 namespace {
 const char kRegistryKey[] = "Local AppWizard-Generated Applications";
+// The user's guide, which the packages put beside the program.
+const char kUserGuide[] = "UserGuide.txt";
 
 void ShowUsage(const std::string& before, UINT icon) {
   const std::string text =
@@ -54,7 +56,11 @@ bool MakePathsAbsolute(CommandLine& line) {
 
 CQuelvoApp theApp;
 
-CQuelvoApp::CQuelvoApp() = default;
+const MessageEntry<CWinApp> CQuelvoApp::kCommandMap[] = {
+    OnCommand<&CWinApp::OnHelp>(ID_HELP, 0),
+};
+
+CQuelvoApp::CQuelvoApp() { SetHelpFile(kUserGuide); }
 
 CQuelvoApp::~CQuelvoApp() = default;
 
@@ -123,3 +129,9 @@ BOOL CQuelvoApp::InitInstance() {
 }
 
 int CQuelvoApp::ExitInstance() { return m_nExitCode; }
+
+bool CQuelvoApp::OnCmdMsg(WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  return DispatchMessageMap(kCommandMap, static_cast<CWinApp&>(*this), WM_COMMAND, wParam, lParam,
+                            result);
+}
