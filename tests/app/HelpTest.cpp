@@ -6,9 +6,10 @@
 #include <ostream>
 #include <string>
 
+#include "app/resource.h"
 #include "framework/WinApp.h"
+#include "harness/session/ProgramSession.h"
 #include "harness/support/TestFiles.h"
-#include "tests/app/AppUnderTest.h"
 
 namespace {
 constexpr char kGuideName[] = "UserGuide.txt";
@@ -47,13 +48,13 @@ class Help : public ::testing::TestWithParam<HelpCase> {};
 
 TEST_P(Help, OpensTheGuideBesideTheProgram) {
   const HelpCase& c = GetParam();
-  if (!AppUnderTest::HasDeviceLibrary()) GTEST_SKIP() << kNoDeviceLibrary;
+  if (!ProgramSession::HasDeviceLibrary()) GTEST_SKIP() << kNoDeviceLibrary;
   ASSERT_FALSE(GuideShown());
-  AppUnderTest app;
-  app.Folder().AddSampleLangIni();
-  ASSERT_TRUE(app.AddDeviceLibrary());
-  ASSERT_TRUE(WriteText(app.Folder().InProgramFolder(kGuideName), "The user's guide.\r\n"));
-  ASSERT_TRUE(app.Start());
+  ProgramSession session;
+  session.folder.AddSampleLangIni();
+  ASSERT_TRUE(session.folder.AddDeviceLibrary());
+  ASSERT_TRUE(WriteText(session.folder.InProgramFolder(kGuideName), "The user's guide.\r\n"));
+  ASSERT_TRUE(session.Start()) << session.FailedStep();
 
   if (c.message == WM_HELP) {
     // What the system sends for F1: it carries a description of where the
@@ -61,18 +62,18 @@ TEST_P(Help, OpensTheGuideBesideTheProgram) {
     HELPINFO info = {};
     info.cbSize = sizeof info;
     info.iContextType = HELPINFO_WINDOW;
-    info.hItemHandle = app.Dialog().Control(IDCANCEL);
+    info.hItemHandle = session.dialog.Control(IDCANCEL);
     info.iCtrlId = IDCANCEL;
     DWORD_PTR answer = 0;
     ASSERT_NE(
-        ::SendMessageTimeoutW(app.Dialog().Handle(), WM_HELP, 0, reinterpret_cast<LPARAM>(&info),
+        ::SendMessageTimeoutW(session.dialog.Handle(), WM_HELP, 0, reinterpret_cast<LPARAM>(&info),
                               SMTO_ABORTIFHUNG, uidriver::kSendTimeoutMs, &answer),
         0);
   } else {
-    ASSERT_TRUE(::PostMessageW(app.Dialog().Handle(), c.message, c.wParam, 0));
+    ASSERT_TRUE(::PostMessageW(session.dialog.Handle(), c.message, c.wParam, 0));
   }
   EXPECT_TRUE(uidriver::WaitUntil(GuideShown, kGuideTimeoutMs));
-  EXPECT_TRUE(app.Dialog().Exists());
+  EXPECT_TRUE(session.dialog.Exists());
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, Help, ::testing::ValuesIn(kCases),
