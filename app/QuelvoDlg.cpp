@@ -57,9 +57,9 @@ const char* CQuelvoDlg::LoadLangText(const char* section, const char* key) {
   return LookUpLangText(section, key, m_szLangText);
 }
 
-void CQuelvoDlg::UseCommandLine(const CommandLine& line) {
+void CQuelvoDlg::UseCommandLine(const CommandLine& line, UniqueHandle logFile) {
   m_strUpdateFolder = line.folder.c_str();
-  if (!line.logFile.empty()) m_surroundings.Log().AlsoWriteTo(line.logFile);
+  if (logFile) m_surroundings.Log().AlsoWriteTo(std::move(logFile));
   if (line.unattended) m_unattended.Enable(line.waitSeconds);
 }
 
@@ -195,7 +195,7 @@ void CQuelvoDlg::ShowProgress(int position) { m_ctrlProgress.SetPosNoWait(positi
 
 void CQuelvoDlg::ShowImageSent() {
   // Its own buffer: the dialog's thread looks texts up meanwhile.
-  FixedText text;
+  LangTextBuffer text;
   ShowResult(LookUpLangText(lang::kSectionMessage, lang::kImageSent, text));
 }
 
