@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include <string>
+#include <utility>
 
 #include "app/CommandLine.h"
 #include "app/ExitCode.h"
@@ -15,12 +16,17 @@
 #include "device/LibrarySearch.h"
 #include "framework/ComApartment.h"
 #include "framework/MessageBox.h"
+#include "text/LangKeys.h"
+#include "text/LangText.h"
 #include "text/Utf8Path.h"
+#include "update/LogFileOpen.h"
 
 namespace {
 // Named at start as the original program names it; nothing reads or writes
 // under it, and no setting belongs there.
 const char kRegistryKey[] = "Local AppWizard-Generated Applications";
+// The user's guide, which the packages put beside the program.
+const char kUserGuide[] = "UserGuide.txt";
 
 // In a box, and on the console of a script that started the program.
 void ShowUsage(ParentConsole& console, const std::string& before, UINT icon) {
@@ -30,9 +36,9 @@ void ShowUsage(ParentConsole& console, const std::string& before, UINT icon) {
   AfxMessageBox(text.c_str(), MB_OK | icon);
 }
 
-// Unattended, no box: the script reads the console.
-void SayNotUnderstood(ParentConsole& console, const std::string& what, bool unattended) {
-  const std::string before = "Not understood: " + what + "\n\n";
+// Why the start ends, then the usage. Unattended, no box: the script reads
+// the console.
+void SayUsage(ParentConsole& console, const std::string& before, bool unattended) {
   if (unattended) {
     console.WriteLine(before + kCommandLineUsage);
   } else {
@@ -66,7 +72,11 @@ bool MakePathsAbsolute(CommandLine& line) {
 
 CQuelvoApp theApp;
 
-CQuelvoApp::CQuelvoApp() = default;
+const MessageEntry<CWinApp> CQuelvoApp::kCommandMap[] = {
+    OnCommand<&CWinApp::OnHelp>(ID_HELP, 0),
+};
+
+CQuelvoApp::CQuelvoApp() { SetHelpFile(kUserGuide); }
 
 CQuelvoApp::~CQuelvoApp() = default;
 
@@ -84,7 +94,7 @@ BOOL CQuelvoApp::InitInstance() {
   CommandLine line = ParseCommandLine(m_lpCmdLine);
   if (line.understood && !line.help && !MakePathsAbsolute(line)) line.understood = false;
   if (!line.understood) {
-    SayNotUnderstood(console, line.notUnderstood, line.unattended);
+    SayUsage(console, "Not understood: " + line.notUnderstood + "\n\n", line.unattended);
     m_nExitCode = static_cast<int>(ExitCode::kCommandLine);
     return FALSE;
   }
@@ -94,23 +104,42 @@ BOOL CQuelvoApp::InitInstance() {
   }
 
   // Held until the program ends. A second copy leaves the device to the
-  // first, before it has loaded the device library.
+  // first, before it has loaded the device library or opened a log.
   OneCopy oneCopy;
   if (!oneCopy.Take()) {
     if (line.unattended) {
       m_nExitCode = static_cast<int>(ExitCode::kAnotherCopy);
-    } else {
-      OneCopy::BringRunningCopyToFront();
+    } else if (!OneCopy::BringRunningCopyToFront()) {
+      // Its window is on another user's desktop, or it has none.
+      LangTextBuffer text;
+      AfxMessageBox(LookUpLangText(lang::kSectionMessage, lang::kBoxAlreadyRunning, text));
     }
     return FALSE;
+  }
+
+  // Opened once and held for the program's life: a path that is a link,
+  // a folder, a device or a second name of a file is refused before any
+  // line is written.
+  UniqueHandle logFile;
+  if (!line.logFile.empty()) {
+    const LogFileRefusal refusal = OpenLogFile(line.logFile, logFile);
+    if (refusal != LogFileRefusal::kNone) {
+      SayUsage(
+          console,
+          "Not usable as the log: " + line.logFile + "\n(" + LogFileRefusalText(refusal) + ")\n\n",
+          line.unattended);
+      m_nExitCode = static_cast<int>(ExitCode::kCommandLine);
+      return FALSE;
+    }
   }
 
   // The taskbar button's progress is a shell object.
   ComApartment apartment;
   CQuelvoDlg dialog;
-  if (!dialog.UseCommandLine(line, console)) {
-    SayNotUnderstood(console, "/report:" + line.reportFile + " (the file cannot be opened)",
-                     line.unattended);
+  if (!dialog.UseCommandLine(line, std::move(logFile), console)) {
+    SayUsage(console,
+             "Not usable as the report: " + line.reportFile + "\n(it cannot be opened)\n\n",
+             line.unattended);
     m_nExitCode = static_cast<int>(ExitCode::kCommandLine);
     return FALSE;
   }
@@ -123,3 +152,9 @@ BOOL CQuelvoApp::InitInstance() {
 }
 
 int CQuelvoApp::ExitInstance() { return m_nExitCode; }
+
+bool CQuelvoApp::OnCmdMsg(WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  return DispatchMessageMap(kCommandMap, static_cast<CWinApp&>(*this), WM_COMMAND, wParam, lParam,
+                            result);
+}

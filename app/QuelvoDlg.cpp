@@ -57,9 +57,10 @@ const char* CQuelvoDlg::LoadLangText(const char* section, const char* key) {
   return LookUpLangText(section, key, m_szLangText);
 }
 
-bool CQuelvoDlg::UseCommandLine(const CommandLine& line, ParentConsole& console) {
+bool CQuelvoDlg::UseCommandLine(const CommandLine& line, UniqueHandle logFile,
+                                ParentConsole& console) {
   m_strUpdateFolder = line.folder.c_str();
-  if (!line.logFile.empty()) m_surroundings.Log().AlsoWriteTo(line.logFile);
+  if (logFile) m_surroundings.Log().AlsoWriteTo(std::move(logFile));
   if (line.unattended) {
     m_unattended.Enable(line.waitSeconds, line.repeat, line.deviceCount);
     m_surroundings.TellConsole(console);
@@ -225,7 +226,7 @@ void CQuelvoDlg::ShowProgress(int position) { m_ctrlProgress.SetPosNoWait(positi
 
 void CQuelvoDlg::ShowImageSent() {
   // Its own buffer: the dialog's thread looks texts up meanwhile.
-  FixedText text;
+  LangTextBuffer text;
   ShowResult(LookUpLangText(lang::kSectionMessage, lang::kImageSent, text));
 }
 

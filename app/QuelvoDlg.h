@@ -7,11 +7,13 @@
 #include "app/RunSurroundings.h"
 #include "app/UnattendedRun.h"
 #include "base/FixedText.h"
+#include "base/UniqueResource.h"
 #include "device/PresenceWatch.h"
 #include "framework/AfxString.h"
 #include "framework/Dialog.h"
 #include "framework/MessageMap.h"
 #include "progress/GradientProgressCtrl.h"
+#include "text/LangText.h"
 #include "update/UpdateRun.h"
 #include "update/UpdateStages.h"
 
@@ -25,9 +27,9 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   const char* LoadLangText(const char* section, const char* key);
 
   // Before DoModal: the options of the command line, its paths absolute,
-  // and the console that a script started the program from. False when
-  // the report file cannot be opened.
-  bool UseCommandLine(const CommandLine& line, ParentConsole& console);
+  // the /log: file opened (or none), and the console that a script started
+  // the program from. False when the report file cannot be opened.
+  bool UseCommandLine(const CommandLine& line, UniqueHandle logFile, ParentConsole& console);
   // After DoModal: what the program ends with.
   int ExitCode() { return m_unattended.Conclude(); }
 
@@ -106,7 +108,7 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   CGradientProgressCtrl m_ctrlProgress;
   // The run's update file paths, formed anew by each run.
   CString m_strStagePath[kStageCount];
-  FixedText m_szLangText;
+  LangTextBuffer m_szLangText;
   // Where the driver installer ships; empty when its path does not fit.
   FixedText m_szProgramFolder;
   // From /folder; empty: the current folder.
