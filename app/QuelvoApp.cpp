@@ -11,16 +11,18 @@
 #include "app/ExitCode.h"
 #include "app/OneCopy.h"
 #include "app/QuelvoDlg.h"
+#include "base/FixedText.h"
 #include "device/LibrarySearch.h"
 #include "framework/ComApartment.h"
 #include "framework/MessageBox.h"
-#include "text/FixedText.h"
 #include "text/LangKeys.h"
 #include "text/LangText.h"
 #include "text/Utf8Path.h"
 #include "update/LogFileOpen.h"
 
 namespace {
+// Named at start as the original program names it; nothing reads or writes
+// under it, and no setting belongs there.
 const char kRegistryKey[] = "Local AppWizard-Generated Applications";
 // The user's guide, which the packages put beside the program.
 const char kUserGuide[] = "UserGuide.txt";

@@ -48,6 +48,7 @@ class CWinApp {
 
   std::string m_strCmdLine;
   CString m_strAppName;
+  // Kept by SetRegistryKey as the original class keeps it; nothing reads it.
   CString m_strRegistryKey;
   CString m_strHelpFile;
 };

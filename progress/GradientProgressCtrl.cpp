@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/UniqueResource.h"
 #include "framework/PaintDc.h"
-#include "framework/UniqueResource.h"
 #include "progress/MemDc.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "framework/UniqueResource.h"
+#include "base/UniqueResource.h"
 #include "text/Utf8Path.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "framework/UniqueResource.h"
+#include "base/UniqueResource.h"
 #include "text/FormatFixed.h"
 #include "text/LangKeys.h"
 #include "text/LangTableCache.h"

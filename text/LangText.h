@@ -1,7 +1,7 @@
 #pragma once
 #include <cstddef>
 
-#include "text/FixedText.h"
+#include "base/FixedText.h"
 
 constexpr char kLangFileName[] = "lang.ini";
 

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "framework/UniqueResource.h"
+#include "base/UniqueResource.h"
 
 enum class LogFileRefusal {
   kNone,

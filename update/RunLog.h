@@ -11,7 +11,7 @@
 #include <string>
 
 #include <utility>
-#include "framework/UniqueResource.h"
+#include "base/UniqueResource.h"
 
 class RunLog {
  public:

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "framework/UniqueResource.h"
+#include "base/UniqueResource.h"
 #include "text/Utf8Path.h"
 
 namespace {

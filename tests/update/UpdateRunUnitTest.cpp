@@ -10,7 +10,7 @@
 
 #include <thread>
 
-#include "device/PresenceWatch.h"
+#include "device/PresenceTimer.h"
 #include "harness/session/WireReference.h"
 #include "tests/update/EmulatedSurroundings.h"
 #include "tests/update/FakeDialog.h"
@@ -440,8 +440,7 @@ TEST_P(UpdatingFlag, IsClearedOnlyByARunThroughEveryStage) {
   if (c.endKey) {
     EXPECT_EQ(dialog.LastStageText(), Keyed(c.endKey));
   }
-  EXPECT_EQ(dialog.TimerPeriods(),
-            std::vector<UINT>(c.imagesSent, PresenceWatch::kAttachedPeriodMs));
+  EXPECT_EQ(dialog.TimerPeriods(), std::vector<UINT>(c.imagesSent, presence::kAttachedPeriodMs));
   EXPECT_FALSE(run.HoldsTimerResolution());
 }
 
