@@ -45,11 +45,13 @@ constexpr double kLatencyP99 = 0.99;
 constexpr double kSlackBytes = 8.0 * kMiB;
 
 // Figure 8: a text table of this size, nearly all of it comment lines in the
-// section the presence watch reads at every probe.
+// section the presence watch reads at every probe; UTF-8 with its mark, as
+// the translations are saved, so that the program reads it itself.
 constexpr size_t kLargeTableBytes = 5 * 1000 * 1000;
 constexpr char kCommentLine[] =
     "; a comment line, as a translator might leave many of them in a table\r\n";
 constexpr char kMessageHeader[] = "[message]";
+constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
 constexpr double kAnswerGoalMs = 50;
 
 std::string MiB(double bytes) { return Fixed(bytes / bench::kBytesPerMiB, 1) + " MiB"; }
@@ -65,7 +67,7 @@ std::string LargeTable() {
   if (lineEnd == std::string::npos) return std::string();
   std::string comments;
   while (comments.size() + table.size() < kLargeTableBytes) comments += kCommentLine;
-  return table.insert(lineEnd + 1, comments);
+  return kUtf8Mark + table.insert(lineEnd + 1, comments);
 }
 }  // namespace
 
@@ -438,10 +440,10 @@ bool UpdateBench::LargeTextTable() {
   // The other figures read the sample table.
   if (!m_session.folder.AddSampleLangIni() || !measured) return false;
   const std::string size = Fixed(static_cast<double>(table.size()) / 1e6, 1) + " MB";
-  m_table.Add(
-      "8 large text table",
-      "answer to a sent message, p99 ms (idle dialog, " + size + " lang.ini of comment lines)",
-      p99s, bench::kMillisecondsPerSecond, 2, "< " + Fixed(kAnswerGoalMs, 0) + " ms");
+  m_table.Add("8 large text table",
+              "answer to a sent message, p99 ms (idle dialog, " + size +
+                  " UTF-8 lang.ini of comment lines)",
+              p99s, bench::kMillisecondsPerSecond, 2, "< " + Fixed(kAnswerGoalMs, 0) + " ms");
   m_table.Add("8 large text table", "idle dialog CPU over 10 s, % of a core", cores,
               kPercentPerCore, 2, "< 1 %");
   std::printf("8 large text table (%s): answer p99 %.2f ms, idle dialog %.2f%% of a core\n",
