@@ -7,42 +7,25 @@
 #include <string>
 
 #include "app/CommandLine.h"
-#include "app/ExitCode.h"
 #include "app/OneCopy.h"
 #include "app/QuelvoDlg.h"
 #include "device/LibrarySearch.h"
 #include "framework/ComApartment.h"
 #include "framework/MessageBox.h"
-#include "text/FixedText.h"
-#include "text/Utf8Path.h"
+#include "update/RunEnd.h"
 
 namespace {
 const char kRegistryKey[] = "Local AppWizard-Generated Applications";
 
 void ShowUsage(const std::string& before, UINT icon) {
-  const std::string text =
-      before + kCommandLineUsage + "\n\nExit codes with /auto:\n" + ExitCodeList();
+  const std::string text = before + CommandLineUsage();
   AfxMessageBox(text.c_str(), MB_OK | icon);
-}
-
-// The update folder is held in 260 bytes: a longer one goes by its short
-// form, and is never cut (a cut path could name another folder).
-bool FitFolder(std::string& folder) {
-  if (folder.size() < kFixedTextSize) return true;
-  std::string shortFolder;
-  if (!ShortPathUtf8(folder.c_str(), shortFolder) || shortFolder.size() >= kFixedTextSize) {
-    return false;
-  }
-  folder = shortFolder;
-  return true;
 }
 
 // The paths of the command line made absolute, as the current folder is now;
 // false when one cannot be.
 bool MakePathsAbsolute(CommandLine& line) {
-  if (!line.folder.empty() && !(FullPathOf(line.folder, line.folder) && FitFolder(line.folder))) {
-    return false;
-  }
+  if (!line.folder.empty() && !FullPathOf(line.folder, line.folder)) return false;
   if (!line.logFile.empty() && !FullPathOf(line.logFile, line.logFile)) return false;
   return true;
 }
@@ -67,7 +50,7 @@ BOOL CQuelvoApp::InitInstance() {
   if (line.understood && !line.help && !MakePathsAbsolute(line)) line.understood = false;
   if (!line.understood) {
     if (!line.unattended) ShowUsage("Not understood: " + line.notUnderstood + "\n\n", 0);
-    m_nExitCode = static_cast<int>(ExitCode::kCommandLine);
+    m_nExitCode = static_cast<int>(EndRowOf(RunEnd::kCommandLine).exitCode);
     return FALSE;
   }
   if (line.help) {
@@ -80,7 +63,7 @@ BOOL CQuelvoApp::InitInstance() {
   OneCopy oneCopy;
   if (!oneCopy.Take()) {
     if (line.unattended) {
-      m_nExitCode = static_cast<int>(ExitCode::kAnotherCopy);
+      m_nExitCode = static_cast<int>(EndRowOf(RunEnd::kAnotherCopy).exitCode);
     } else {
       OneCopy::BringRunningCopyToFront();
     }

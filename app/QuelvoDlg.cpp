@@ -21,6 +21,8 @@ namespace {
 constexpr UINT kSystemCommandMask = 0xFFF0;
 // Posted to start the update without a click.
 constexpr UINT kStartUnattendedRun = WM_APP;
+// Ticks once when an unattended run's time limit passes.
+constexpr UINT_PTR kRunLimitTimerId = 2;
 }  // namespace
 
 const MessageEntry<CQuelvoDlg> CQuelvoDlg::kMessageMap[] = {
@@ -58,7 +60,7 @@ const char* CQuelvoDlg::LoadLangText(const char* section, const char* key) {
 void CQuelvoDlg::UseCommandLine(const CommandLine& line) {
   m_strUpdateFolder = line.folder.c_str();
   if (!line.logFile.empty()) m_surroundings.Log().AlsoWriteTo(line.logFile);
-  if (line.unattended) m_unattended.Enable(line.waitSeconds);
+  if (line.unattended) m_unattended.Enable(line.waitSeconds, line.timeoutSeconds);
 }
 
 void CQuelvoDlg::DoDataExchange(CDataExchange* pDX) {
@@ -102,9 +104,8 @@ BOOL CQuelvoDlg::OnInitDialog() {
     // started. The update starts by itself, so the button takes no click.
     m_bProbeDone = true;
     EnableDlgItem(IDC_UPDATE_BUTTON, FALSE);
-    FixedText folder;
-    const DWORD length = UpdateFolder(folder);
-    if (length == 0 || length >= kFixedTextSize) folder[0] = '\0';
+    std::string folder;
+    if (!UpdateFolder(folder)) folder.clear();
     m_unattended.Begin(folder);
   }
   m_watch.Start();
@@ -154,6 +155,12 @@ void CQuelvoDlg::OnCancelClicked() {
 }
 
 bool CQuelvoDlg::OnTimer(UINT_PTR id) {
+  if (id == kRunLimitTimerId) {
+    KillTimer(kRunLimitTimerId);
+    // The run ends the dialog itself once its sender has stopped.
+    if (!m_run.EndForTimeLimit()) EndDialog(IDCANCEL);
+    return true;
+  }
   const bool handled = m_watch.OnTimer(id) == PresenceWatch::TickEnd::kHandled;
   if (id == PresenceWatch::kTimerId) {
     switch (m_unattended.AfterProbe()) {
@@ -178,7 +185,9 @@ BOOL CQuelvoDlg::OnQueryEndSession() { return m_surroundings.SessionMayEnd() ? T
 void CQuelvoDlg::OnTaskbarButtonCreated() { m_surroundings.TaskbarButtonCreated(); }
 
 void CQuelvoDlg::OnUnattendedStart() {
+  if (const UINT limitMs = m_unattended.RunLimitMs()) SetTimer(kRunLimitTimerId, limitMs);
   m_run.Run();
+  KillTimer(kRunLimitTimerId);
   EndDialog(IDOK);
 }
 
@@ -240,8 +249,8 @@ void CQuelvoDlg::MoveFocusFromUpdateButton() {
   if (button && ::GetFocus() == button) SendMessage(WM_NEXTDLGCTL, 0, FALSE);
 }
 
-DWORD CQuelvoDlg::UpdateFolder(FixedText& folder) {
+bool CQuelvoDlg::UpdateFolder(std::string& folder) {
   if (m_strUpdateFolder.IsEmpty()) return UpdateRunHost::UpdateFolder(folder);
-  const int length = FormatFixed(folder, "%s", static_cast<const char*>(m_strUpdateFolder));
-  return length < 0 ? 0 : static_cast<DWORD>(length);
+  folder = m_strUpdateFolder;
+  return true;
 }

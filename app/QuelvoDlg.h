@@ -72,7 +72,7 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   void MoveFocusFromUpdateButton() override;
   bool AskYesNo(const char* text) override;
   const char* ProgramFolder() override { return m_szProgramFolder; }
-  DWORD UpdateFolder(FixedText& folder) override;
+  bool UpdateFolder(std::string& folder) override;
 
   static const MessageEntry<CQuelvoDlg> kMessageMap[];
 

@@ -34,10 +34,9 @@ void RunSurroundings::ImageEnded(bool whole) {
   }
 }
 
-void RunSurroundings::StageEnded(const char* fileName, unsigned long long fileBytes,
-                                 const char* outcome, unsigned long long payloadSent,
-                                 double seconds) {
-  m_log.StageEnded(fileName, fileBytes, outcome, payloadSent, seconds);
+void RunSurroundings::StageEnded(const char* fileName, unsigned long long fileBytes, RunEnd end,
+                                 unsigned long long payloadSent, double seconds) {
+  m_log.StageEnded(fileName, fileBytes, EndRowOf(end).logWords, payloadSent, seconds);
 }
 
 void RunSurroundings::AnnounceCompletion() const {
@@ -51,9 +50,10 @@ void RunSurroundings::AnnounceCompletion() const {
   ::FlashWindowEx(&flash);
 }
 
-void RunSurroundings::RunEnded(const char* how) {
-  m_log.RunEnded(how);
-  if (m_outcome == RunOutcome::kAllSent) AnnounceCompletion();
+void RunSurroundings::RunEnded(RunEnd end) {
+  m_end = end;
+  m_log.RunEnded(EndRowOf(end).logWords);
+  if (end == RunEnd::kComplete) AnnounceCompletion();
   if (!m_failed) m_taskbar.Clear();
   m_sessionEnd.Unblock();
   m_keepAwake.Release();

@@ -1,27 +1,28 @@
 #include "app/UnattendedRun.h"
 
 #include "device/DeviceLibrary.h"
-#include "text/FixedText.h"
-#include "text/Utf8Path.h"
-#include "update/UpdateFile.h"
-#include "update/UpdateStages.h"
+#include "update/RunPlan.h"
 
 namespace {
 constexpr ULONGLONG kMillisecondsPerSecond = 1000;
 }  // namespace
 
-void UnattendedRun::Begin(const char* folder) {
+UINT UnattendedRun::RunLimitMs() const {
+  return static_cast<UINT>(m_timeoutSeconds * kMillisecondsPerSecond);
+}
+
+void UnattendedRun::Begin(const std::string& folder) {
   if (m_phase != Phase::kEnabled) return;
   m_phase = Phase::kWaiting;
   m_folder = folder;
   m_deadlineMs = ::GetTickCount64() + m_waitSeconds * kMillisecondsPerSecond;
-  m_surroundings.Log().UnattendedStarted(folder, m_waitSeconds);
+  m_surroundings.Log().UnattendedStarted(folder.c_str(), m_waitSeconds, m_timeoutSeconds);
 }
 
 UnattendedRun::Step UnattendedRun::AfterProbe() {
   if (m_phase != Phase::kWaiting) return Step::kGoOn;
   // Before any wait: a wrong folder is no reason to wait for a device.
-  if (!AnyUpdateFile()) return EndWith(ExitCode::kNothingToSend);
+  if (!RunPlan::Fix(m_folder).AnyPresent()) return EndWith(RunEnd::kNoUpdateFile);
   if (m_deviceReady) {
     m_phase = Phase::kRunning;
     return Step::kStartRun;
@@ -29,22 +30,13 @@ UnattendedRun::Step UnattendedRun::AfterProbe() {
   // The watch's probe does not say why it found no device; a library that
   // does not load is no reason to wait either.
   DeviceLibrary library;
-  if (!library.Load(DeviceLibrary::kOpenDev)) return EndWith(ExitCode::kLibraryMissing);
-  if (::GetTickCount64() >= m_deadlineMs) return EndWith(ExitCode::kNoDevice);
+  if (!library.Load(DeviceLibrary::kOpenDev)) return EndWith(RunEnd::kLibraryMissing);
+  if (::GetTickCount64() >= m_deadlineMs) return EndWith(RunEnd::kNoDeviceWithinWait);
   return Step::kGoOn;
 }
 
-bool UnattendedRun::AnyUpdateFile() const {
-  for (const UpdateStage& stage : kUpdateStages) {
-    FixedText path;
-    FormUpdateFilePath(m_folder.c_str(), stage.fileName, path);
-    if (FileAttributesUtf8(path) != INVALID_FILE_ATTRIBUTES) return true;
-  }
-  return false;
-}
-
-UnattendedRun::Step UnattendedRun::EndWith(ExitCode code) {
-  m_code = code;
+UnattendedRun::Step UnattendedRun::EndWith(RunEnd end) {
+  m_end = end;
   m_phase = Phase::kEnded;
   return Step::kClose;
 }
@@ -52,13 +44,14 @@ UnattendedRun::Step UnattendedRun::EndWith(ExitCode code) {
 int UnattendedRun::Conclude() {
   if (m_phase == Phase::kOff) return 0;
   if (m_concluded) return *m_concluded;
-  ExitCode code = ExitCode::kNoDevice;  // closed by hand while waiting
-  if (m_code) {
-    code = *m_code;
-  } else if (const std::optional<RunOutcome> outcome = m_surroundings.LastOutcome()) {
-    code = ExitCodeFor(*outcome);
+  RunEnd end = RunEnd::kClosedWhileWaiting;
+  if (m_end) {
+    end = *m_end;
+  } else if (const std::optional<RunEnd> heard = m_surroundings.LastEnd()) {
+    end = *heard;
   }
   m_phase = Phase::kEnded;
+  const ExitCode code = EndRowOf(end).exitCode;
   m_concluded = static_cast<int>(code);
   m_surroundings.Log().UnattendedEnded(*m_concluded, ExitCodeMeaning(code));
   return *m_concluded;

@@ -1,17 +1,17 @@
 #pragma once
 // An update without a person (/auto): the dialog shows itself as always, the
 // update starts as soon as the presence watch finds the device, and the
-// dialog closes after the run with an exit code (app/ExitCode.h). No box is
-// shown meanwhile: the dialog writes each box's text to the log and the
-// result line instead. The exit code comes from the run's outcome as its
-// observer heard it, or from what ended the wait before any run.
+// dialog closes after the run with an exit code. No box is shown meanwhile:
+// the dialog writes each box's text to the log and the result line instead.
+// The exit code is the exit code of the end table's row (update/RunEnd.h)
+// that the run's observer heard, or of what ended the wait before any run.
 #include <windows.h>
 
 #include <optional>
 #include <string>
 
-#include "app/ExitCode.h"
 #include "app/RunSurroundings.h"
+#include "update/RunEnd.h"
 
 class UnattendedRun {
  public:
@@ -24,15 +24,19 @@ class UnattendedRun {
   UnattendedRun& operator=(const UnattendedRun&) = delete;
 
   // Before the dialog opens; without it the dialog is the one a person uses.
-  void Enable(unsigned waitSeconds) {
+  // `timeoutSeconds`: the run's own limit, 0 for none.
+  void Enable(unsigned waitSeconds, unsigned timeoutSeconds) {
     m_waitSeconds = waitSeconds;
+    m_timeoutSeconds = timeoutSeconds;
     m_phase = Phase::kEnabled;
   }
   bool Active() const { return m_phase != Phase::kOff; }
+  // The run's time limit in milliseconds, 0 for none.
+  UINT RunLimitMs() const;
 
   // As the dialog opens: the wait for the device begins. `folder` holds the
   // update files.
-  void Begin(const char* folder);
+  void Begin(const std::string& folder);
   // After each probe of the presence watch, the first included.
   Step AfterProbe();
   // The exit code, logged once; 0 without /auto.
@@ -41,16 +45,16 @@ class UnattendedRun {
  private:
   enum class Phase { kOff, kEnabled, kWaiting, kRunning, kEnded };
 
-  bool AnyUpdateFile() const;
-  Step EndWith(ExitCode code);
+  Step EndWith(RunEnd end);
 
   RunSurroundings& m_surroundings;
   const bool& m_deviceReady;
   Phase m_phase = Phase::kOff;
   unsigned m_waitSeconds = 0;
+  unsigned m_timeoutSeconds = 0;
   ULONGLONG m_deadlineMs = 0;
   std::string m_folder;
-  // Set when the program ends before or without a run's outcome.
-  std::optional<ExitCode> m_code;
+  // Set when the program ends before or without a run's verdict.
+  std::optional<RunEnd> m_end;
   std::optional<int> m_concluded;
 };

@@ -19,8 +19,8 @@ constexpr ULONGLONG kProgressFrameMs = 20;
 
 enum class SendEnd {
   kSent,
-  // Told to stop before the device took the start command: nothing of the
-  // image went out.
+  // Told to stop: before the device took the start command nothing of the
+  // image went out; stopped by the run's time limit, part of it may have.
   kStopped,
   kFailed,
   // A cancelled write never ended: the system may still read the image.
@@ -60,8 +60,10 @@ SendEnd SendPayload(SenderView& view, PipeTransfer& transfer, DeadlineCalls& cal
     const DWORD chunk = left <= kChunkSize ? left : kChunkSize;
     // Each chunk has its own time: the limit is on a device that stops
     // taking data, not on a large image.
-    calls.StartDeadline(g_senderSetup.chunkGiveUpMs);
-    if (!Write(transfer, pipe, payload + sent, chunk)) return NotSent(transfer, SendEnd::kFailed);
+    calls.StartDeadline(g_senderSetup.chunkGiveUpMs, &g_bStopNow);
+    if (!Write(transfer, pipe, payload + sent, chunk)) {
+      return NotSent(transfer, calls.Stopped() ? SendEnd::kStopped : SendEnd::kFailed);
+    }
     sent += chunk;
     g_nImageSent.store(sent, std::memory_order_relaxed);
     const int position = ProgressPosition(sent, size, step);

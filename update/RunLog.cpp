@@ -77,9 +77,12 @@ void RunLog::MessageNotShown(const char* text) {
   Append(Line("message, no box (unattended): \"%s\"", text));
 }
 
-void RunLog::UnattendedStarted(const char* folder, unsigned waitSeconds) {
-  Append(Line("unattended update: files from \"%s\"; waits up to %u s for the device", folder,
-              waitSeconds));
+void RunLog::UnattendedStarted(const char* folder, unsigned waitSeconds, unsigned timeoutSeconds) {
+  const std::string limit =
+      timeoutSeconds ? Line("the run may take up to %u s", timeoutSeconds) : "the run has no limit";
+  // The folder whole, whatever its length: a line is cut at kLineBytes.
+  Append(std::string("unattended update: files from \"") + folder + "\"; " +
+         Line("waits up to %u s for the device; %s", waitSeconds, limit.c_str()));
 }
 
 void RunLog::UnattendedEnded(int exitCode, const char* meaning) {

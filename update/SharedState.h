@@ -29,6 +29,9 @@ extern std::atomic<LONG> g_bStageFailed;
 // sender whose start command the device has not taken yet stops without
 // sending anything of its image; once it has, the image goes out whole.
 extern std::atomic<LONG> g_bStopBeforeImage;
+// Set by the update run when the run's time limit passes: the sender stops
+// at once, its write in flight cancelled, inside the image too.
+extern std::atomic<LONG> g_bStopNow;
 
 // What every image sender works with besides its image, taken as it starts:
 // the pipe calls beneath its deadlines (nullptr: the real ones) and how long

@@ -1,6 +1,7 @@
 #include "update/UpdateRun.h"
 
 #include <cstring>
+#include <string>
 
 #include "device/DeviceLibrary.h"
 #include "device/PipeTransfer.h"
@@ -19,25 +20,6 @@ namespace {
 // one from hanging the dialog.
 constexpr DWORD kListenerStopLimitMs = 10000;
 constexpr DWORD kListenerExitCode = 1;
-
-// How a stage ended, for the observer's log.
-constexpr char kSent[] = "sent";
-constexpr char kSentThenClosed[] = "sent; then the dialog was closed";
-constexpr char kSkippedAbsent[] = "skipped: no such file";
-constexpr char kSkippedSendFlag[] = "skipped: send flag 0";
-constexpr char kFailedUnreadable[] = "failed: too short or cannot be read";
-constexpr char kFailedNotMarked[] = "failed: not an update file";
-constexpr char kFailedNoPipe[] = "failed: the device or its library could not be reached";
-constexpr char kFailedLoad[] = "failed: cannot be loaded";
-constexpr char kFailedNoSender[] = "failed: no thread for the sender";
-constexpr char kFailedTransfer[] = "failed: the device did not take the image";
-constexpr char kStoppedBeforeImage[] =
-    "stopped: the dialog was closed before the device took the image";
-// How a run ended.
-constexpr char kRunThroughEveryStage[] = "went through every stage";
-constexpr char kRunEndedEarly[] = "ended before the last stage";
-constexpr char kRunNotStarted[] = "ended before the identification";
-constexpr char kRunFatal[] = "the program ends";
 
 constexpr double kMillisecondsPerSecond = 1000.0;
 
@@ -73,14 +55,23 @@ void UpdateRun::Run() {
   m_state.awaitingNextDevice = false;
   m_timerResolution.Begin();
   m_runReported = true;
-  m_outcomeNoted = false;
+  m_endNoted = false;
+  m_closeEnd = RunEnd::kClosed;
+  g_bStopNow.store(0, std::memory_order_relaxed);
   m_observer.RunStarted();
-  const char* how = kRunNotStarted;
   if (IdentifyDevice()) {
     PrepareStages();
     bool endedEarly = false;
     bool anySent = false;
+    bool anyMarkedNotToSend = false;
     for (int stage = 0; stage < kStageCount && !endedEarly; ++stage) {
+      // The time limit passed while no message was dispatched, in a box.
+      if (m_closeRequested) {
+        NoteEnd(m_closeEnd);
+        m_host.CloseDialog();
+        endedEarly = true;
+        break;
+      }
       // Cleared before every stage, the first too: a flag left set by the
       // last image of a former run would end this stage's wait before its
       // sender has begun, and two senders would share one image.
@@ -89,50 +80,43 @@ void UpdateRun::Run() {
       const StageEnd end = RunStage(stage);
       endedEarly = end == StageEnd::kEndRun;
       anySent = anySent || end == StageEnd::kSent;
+      anyMarkedNotToSend = anyMarkedNotToSend || m_stageEnd == RunEnd::kStageSkippedSendFlag;
       ReportStage(stage, startedMs);
     }
-    // A run that went through every stage is over, whether its last file was
-    // sent or skipped: losing the device afterwards is no failed update.
+    // A run that went through every stage is over: every planned file
+    // reached the device or was marked not to be sent. Losing the device
+    // afterwards is no failed update.
     if (!endedEarly) {
       m_state.updating = false;
-      NoteOutcome(anySent ? RunOutcome::kAllSent : RunOutcome::kNothingToSend);
-      SayRunEnd(anySent);
+      EndWith(anySent              ? RunEnd::kComplete
+              : anyMarkedNotToSend ? RunEnd::kNothingMarkedToSend
+                                   : RunEnd::kNoUpdateFile);
+      // The button stays disabled while this device stays attached: it has
+      // everything. The watch gives it back once a device is attached anew.
+      if (anySent) m_state.awaitingNextDevice = true;
     }
-    how = endedEarly ? kRunEndedEarly : kRunThroughEveryStage;
     // The run ends here and the program goes on: the next click runs the
     // whole update anew, from the identification on, as each box's "try
     // again" says. A sender had disabled the button.
     if (endedEarly && !m_closeRequested) m_host.EnableUpdateButton();
   }
-  ReportRunEnd(how);
+  ReportRunEnd();
   m_timerResolution.End();
   m_closeRequested = false;
   m_phase = RunPhase::kIdle;
 }
 
-void UpdateRun::SayRunEnd(bool anySent) {
-  if (!anySent) {
-    m_host.SetStageText(m_host.MessageText(lang::kNoUpdateFile));
-    return;
-  }
-  m_host.SetStageText(m_host.MessageText(lang::kUpdateComplete));
-  // The button stays disabled while this device stays attached: it has
-  // everything. The watch gives it back once a device is attached anew.
-  m_state.awaitingNextDevice = true;
-}
-
 void UpdateRun::ReportStage(int stage, ULONGLONG startedMs) {
   const char* path = m_state.stagePath[kUpdateStages[stage].pathSlot];
   const double seconds = (::GetTickCount64() - startedMs) / kMillisecondsPerSecond;
-  m_observer.StageEnded(kUpdateStages[stage].fileName, FileBytes(path), m_stageOutcome,
-                        m_payloadSent, seconds);
+  m_observer.StageEnded(kUpdateStages[stage].fileName, FileBytes(path), m_stageEnd, m_payloadSent,
+                        seconds);
 }
 
-void UpdateRun::ReportRunEnd(const char* how) {
+void UpdateRun::ReportRunEnd() {
   if (!m_runReported) return;
   m_runReported = false;
-  m_observer.RunConcluded(m_outcome);
-  m_observer.RunEnded(how);
+  m_observer.RunEnded(m_end);
 }
 
 bool UpdateRun::DeferClose() {
@@ -144,16 +128,51 @@ bool UpdateRun::DeferClose() {
   return true;
 }
 
-void UpdateRun::NoteOutcome(RunOutcome outcome) {
-  if (m_outcomeNoted) return;
-  m_outcomeNoted = true;
-  m_outcome = outcome;
+bool UpdateRun::EndForTimeLimit() {
+  if (m_phase == RunPhase::kIdle) return false;
+  NoteEnd(RunEnd::kTimeLimit);
+  m_closeEnd = RunEnd::kTimeLimit;
+  m_closeRequested = true;
+  g_bStopBeforeImage.store(1, std::memory_order_release);
+  g_bStopNow.store(1, std::memory_order_release);
+  return true;
+}
+
+void UpdateRun::NoteEnd(RunEnd end) {
+  if (m_endNoted) return;
+  m_endNoted = true;
+  m_end = end;
+}
+
+void UpdateRun::EndWith(RunEnd end) {
+  NoteEnd(end);
+  m_stageEnd = end;
+  ShowEnd(end);
+}
+
+void UpdateRun::ShowEnd(RunEnd end) {
+  const EndRow& row = EndRowOf(end);
+  switch (row.shown) {
+    case EndShown::kStageLine:
+      m_host.SetStageText(m_host.MessageText(row.textKey));
+      break;
+    case EndShown::kResultLine:
+      m_host.ShowResult(m_host.MessageText(row.textKey));
+      break;
+    case EndShown::kBox:
+    case EndShown::kStopBox:
+      m_host.ShowBox(m_host.MessageText(row.textKey), BoxTypeOf(row.shown));
+      break;
+    case EndShown::kNothing:
+    case EndShown::kUsageBox:
+      break;
+  }
 }
 
 void UpdateRun::ExitAfterFatalBox() {
   // Unless the run said why first: the presence watch found the device gone.
-  NoteOutcome(RunOutcome::kDeviceLost);
-  ReportRunEnd(kRunFatal);
+  NoteEnd(RunEnd::kDeviceLost);
+  ReportRunEnd();
   m_timerResolution.End();
   m_host.ExitProgram();
 }
@@ -172,8 +191,7 @@ bool UpdateRun::IdentifyDevice() {
     listener = AfxBeginThread(AckListenerThread, &m_host);
     if (!listener) {
       // Said, and no verdict on the device: it was never heard.
-      NoteOutcome(RunOutcome::kTransferFailed);
-      m_host.ShowBox(m_host.MessageText(lang::kBoxDownloadFailed), MB_ICONSTOP);
+      EndWith(RunEnd::kNoWorkerThread);
       return false;
     }
   }
@@ -193,13 +211,12 @@ bool UpdateRun::IdentifyDevice() {
   // The flag and the reply are read only once the listener has ended.
   StopListener(listener.get());
   if (m_closeRequested) {
-    NoteOutcome(RunOutcome::kClosed);
+    NoteEnd(m_closeEnd);
     m_host.CloseDialog();
     return false;
   }
   if (!g_bDeviceAck.load(std::memory_order_acquire)) {
-    NoteOutcome(RunOutcome::kNotIdentified);
-    m_host.ShowBox(m_host.MessageText(lang::kBoxNotOurDevice), MB_ICONSTOP);
+    EndWith(RunEnd::kNotIdentified);
     ExitAfterFatalBox();
     return false;
   }
@@ -219,9 +236,7 @@ void UpdateRun::AwaitReply(HANDLE listener) {
 
 UniqueHandle UpdateRun::OpenPipeOut(HANDLE listener) {
   if (!m_state.deviceReady) {
-    NoteOutcome(m_phase == RunPhase::kIdentifying ? RunOutcome::kNoDevice
-                                                  : RunOutcome::kDeviceLost);
-    ShowMessage(lang::kDeviceNotReady);
+    EndWith(m_phase == RunPhase::kIdentifying ? RunEnd::kNoDevice : RunEnd::kDeviceGone);
     return UniqueHandle();
   }
   bool loaded = false;
@@ -229,24 +244,21 @@ UniqueHandle UpdateRun::OpenPipeOut(HANDLE listener) {
   // The run ends: nothing is to be heard any more.
   if (!pipe) StopListener(listener);
   if (!loaded) {
-    NoteOutcome(RunOutcome::kLibraryMissing);
-    ShowMessage(lang::kLibraryMissing);
+    EndWith(RunEnd::kLibraryMissing);
   } else if (!pipe) {
-    NoteOutcome(RunOutcome::kTransferFailed);
-    ShowMessage(lang::kDeviceNotReady);
+    EndWith(RunEnd::kPipeNotOpened);
   }
   return pipe;
 }
 
 void UpdateRun::PrepareStages() {
   m_phase = RunPhase::kStaging;
-  FixedText folder;
-  DWORD length = m_host.UpdateFolder(folder);
-  if (length == 0 || length >= kFixedTextSize) folder[0] = '\0';
-  for (const UpdateStage& stage : kUpdateStages) {
-    FixedText path;
-    FormUpdateFilePath(folder, stage.fileName, path);
-    m_state.stagePath[stage.pathSlot] = path;
+  std::string folder;
+  if (!m_host.UpdateFolder(folder)) folder.clear();
+  m_plan = RunPlan::Fix(folder);
+  for (int stage = 0; stage < kStageCount; ++stage) {
+    m_state.stagePath[kUpdateStages[stage].pathSlot] = m_plan.stages[stage].path.c_str();
+    m_state.stageFile[stage] = m_plan.stages[stage].present;
   }
   ClearStageLines();
   m_host.UpdateControls();
@@ -262,30 +274,31 @@ void UpdateRun::ClearStageLines() {
 UpdateRun::StageEnd UpdateRun::RunStage(int stage) {
   const UpdateStage& table = kUpdateStages[stage];
   m_payloadSent = 0;
-  BYTE header[kHeaderCheckSize];
-  m_state.stageFile[stage] = true;
-  const HeaderCheck check = CheckUpdateHeader(m_state.stagePath[table.pathSlot], header);
-  if (check == HeaderCheck::kAbsent) m_state.stageFile[stage] = false;
   if (!m_state.stageFile[stage]) {
-    m_stageOutcome = kSkippedAbsent;
+    m_stageEnd = RunEnd::kStageSkippedAbsent;
     return StageEnd::kSkipped;
   }
-  if (check == HeaderCheck::kTooShort || check == HeaderCheck::kUnreadable) {
-    NoteOutcome(RunOutcome::kBadFile);
-    m_stageOutcome = kFailedUnreadable;
-    ShowMessage(lang::kUnreadableFile);
-    return StageEnd::kEndRun;
-  }
-  if (check == HeaderCheck::kNotMarked) {
-    NoteOutcome(RunOutcome::kBadFile);
-    m_stageOutcome = kFailedNotMarked;
-    ShowMessage(lang::kNotUpdateFile);
-    return StageEnd::kEndRun;
+  BYTE header[kHeaderCheckSize];
+  switch (CheckUpdateHeader(m_state.stagePath[table.pathSlot], header)) {
+    case HeaderCheck::kAbsent:
+      // In the plan: a folder that went away or a file renamed is no file
+      // that was never there.
+      EndWith(RunEnd::kPlannedFileGone);
+      return StageEnd::kEndRun;
+    case HeaderCheck::kTooShort:
+    case HeaderCheck::kUnreadable:
+      EndWith(RunEnd::kFileUnreadable);
+      return StageEnd::kEndRun;
+    case HeaderCheck::kNotMarked:
+      EndWith(RunEnd::kNotUpdateFile);
+      return StageEnd::kEndRun;
+    case HeaderCheck::kReadable:
+      break;
   }
   if (stage > 0) ClearStageLines();
   m_host.SetStageText(m_host.MessageText(table.statusKey));
   if (!SendFlagSet(header)) {
-    m_stageOutcome = kSkippedSendFlag;
+    m_stageEnd = RunEnd::kStageSkippedSendFlag;
     return StageEnd::kSkipped;
   }
   return SendStageImage(stage, header);
@@ -293,7 +306,6 @@ UpdateRun::StageEnd UpdateRun::RunStage(int stage) {
 
 UpdateRun::StageEnd UpdateRun::SendStageImage(int stage, const BYTE (&header)[kHeaderCheckSize]) {
   // A pipe that did not open would leave the sender retrying for nothing.
-  m_stageOutcome = kFailedNoPipe;
   UniqueHandle pipe = OpenPipeOut();
   if (!pipe) return StageEnd::kEndRun;
   UniqueHeapBlock image;
@@ -301,16 +313,12 @@ UpdateRun::StageEnd UpdateRun::SendStageImage(int stage, const BYTE (&header)[kH
   // Said, not left silent: the stage line would go on showing the file as
   // being sent. Only the file that was checked is sent.
   if (!LoadUpdateImage(m_state.stagePath[kUpdateStages[stage].pathSlot], header, image, size)) {
-    NoteOutcome(RunOutcome::kBadFile);
-    m_stageOutcome = kFailedLoad;
-    ShowMessage(lang::kUnreadableFile);
+    EndWith(RunEnd::kFileNotLoaded);
     return StageEnd::kEndRun;
   }
-  m_stageOutcome = kFailedNoSender;
   UniqueHandle sender = StartSender(image, size, pipe);
   if (!sender) {
-    NoteOutcome(RunOutcome::kTransferFailed);
-    m_host.ShowBox(m_host.MessageText(lang::kBoxDownloadFailed), MB_ICONSTOP);
+    EndWith(RunEnd::kNoWorkerThread);
     return StageEnd::kEndRun;
   }
   // The stage line's text: why the session must not end now.
@@ -324,7 +332,7 @@ UniqueHandle UpdateRun::StartSender(UniqueHeapBlock& image, DWORD size, UniqueHa
   g_nImageSent.store(0, std::memory_order_relaxed);
   g_hPipeOut = pipe.get();
   g_bStageFailed.store(0, std::memory_order_relaxed);
-  g_bStopBeforeImage.store(0, std::memory_order_relaxed);
+  g_bStopBeforeImage.store(m_closeRequested ? 1 : 0, std::memory_order_relaxed);
   m_host.SetPresenceTimer(PresenceWatch::kAttachedPeriodMs);
   // Before the sender disables the button: a disabled button that keeps the
   // focus takes the dialog's keys with it.
@@ -352,25 +360,31 @@ UpdateRun::StageEnd UpdateRun::AwaitSender(HANDLE sender) {
   const bool done = g_bStageDone.load(std::memory_order_acquire) != 0;
   const bool failed = g_bStageFailed.load(std::memory_order_acquire) != 0;
   m_payloadSent = g_nImageSent.load(std::memory_order_relaxed);
-  m_stageOutcome = failed             ? kFailedTransfer
-                   : !done            ? kStoppedBeforeImage
-                   : m_closeRequested ? kSentThenClosed
-                                      : kSent;
-  m_observer.ImageEnded(!failed);
+  m_observer.ImageEnded(done || (!failed && m_closeRequested));
 
-  if (failed) {
-    // A write fails at once when the device has gone as well as when only
-    // its pipe broke: a device that has gone is the watch's to tell, and
-    // the program ends there.
-    m_host.ProbeDeviceNow();
-    NoteOutcome(RunOutcome::kTransferFailed);
-    m_host.ShowBox(m_host.MessageText(lang::kBoxDownloadFailed), MB_ICONSTOP);
-  }
-  if (m_closeRequested) {
-    NoteOutcome(RunOutcome::kClosed);
+  if (done) {
+    m_stageEnd = RunEnd::kStageSent;
+    if (!m_closeRequested) return StageEnd::kSent;
+    NoteEnd(m_closeEnd);
     m_host.CloseDialog();
+    return StageEnd::kEndRun;
   }
-  return (failed || m_closeRequested) ? StageEnd::kEndRun : StageEnd::kSent;
+  if (!failed && m_closeRequested) {
+    // Stopped as asked: before the start command was taken, or by the time
+    // limit inside the image.
+    NoteEnd(m_closeEnd);
+    m_stageEnd = m_closeEnd;
+    m_host.CloseDialog();
+    return StageEnd::kEndRun;
+  }
+  // A write fails at once when the device has gone as well as when only its
+  // pipe broke: a device that has gone is the watch's to tell, and the
+  // program ends there. A sender that ended with neither flag and was not
+  // told to stop has not sent its image either.
+  m_host.ProbeDeviceNow();
+  EndWith(failed ? RunEnd::kTransferFailed : RunEnd::kSenderUnfinished);
+  if (m_closeRequested) m_host.CloseDialog();
+  return StageEnd::kEndRun;
 }
 
 bool UpdateRun::PumpOnce(HANDLE worker, DWORD waitMs) {
@@ -406,5 +420,3 @@ void UpdateRun::ReportProgress() {
   m_shownPosition = position;
   m_observer.ProgressShown(position);
 }
-
-void UpdateRun::ShowMessage(const char* key) { m_host.ShowBox(m_host.MessageText(key), MB_OK); }

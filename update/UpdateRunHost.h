@@ -4,6 +4,8 @@
 // its SenderView; the run clears the result line through ShowResult too.
 #include <windows.h>
 
+#include <string>
+
 #include "text/FixedText.h"
 #include "text/Utf8Path.h"
 #include "update/SenderView.h"
@@ -42,9 +44,9 @@ class UpdateRunHost : public SenderView {
   // Moves the keyboard focus on to the next control if the update button
   // has it.
   virtual void MoveFocusFromUpdateButton() = 0;
-  // The folder the update files are taken from, in UTF-8, as
-  // CurrentFolderUtf8 gives it: its length, or 0 when there is none.
-  virtual DWORD UpdateFolder(FixedText& folder) { return CurrentFolderUtf8(folder); }
+  // The folder the update files are taken from: full, in UTF-8, of any
+  // length; false when there is none.
+  virtual bool UpdateFolder(std::string& folder) { return CurrentFolderUtf8(folder); }
 
  protected:
   ~UpdateRunHost() = default;

@@ -459,8 +459,10 @@ INSTANTIATE_TEST_SUITE_P(
         FlagCase{"DeviceNotReady", false, MakeImage(4, 5), lang::kDeviceNotReady, false, 0, nullptr,
                  false},
         FlagCase{"EveryStageSkipped", true, {}, nullptr, false, 0, lang::kNoUpdateFile, false},
+        // Files were there, each marked not to be sent: nothing was
+        // missing, and "no update file" would be untrue.
         FlagCase{"OnlyASendFlagOff", true, MakeImage(4, 5, 0), nullptr, false, 0,
-                 lang::kNoUpdateFile, false},
+                 lang::kNothingMarkedToSend, false},
         FlagCase{"FirmwareSent", true, MakeImage(4, 5), nullptr, false, 1, lang::kUpdateComplete,
                  true},
         FlagCase{"EndedAtAShortFile", true, Truncated(MakeImage(4, 5), kHeaderCheckSize - 1),
