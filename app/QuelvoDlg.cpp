@@ -87,7 +87,6 @@ BOOL CQuelvoDlg::OnInitDialog() {
 
   m_bProbeDone = false;
   m_bUpdating = false;
-  g_bDeviceAck.store(0, std::memory_order_relaxed);
   OneCopy::MarkWindow(m_hWnd);
 
   SetIcon(m_hIcon, TRUE);

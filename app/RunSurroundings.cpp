@@ -15,8 +15,8 @@ void RunSurroundings::RunStarted() {
   m_log.RunStarted(QUELVO_VERSION_STRING);
 }
 
-void RunSurroundings::DeviceIdentified(const unsigned char* reply, size_t size) {
-  m_log.DeviceReplied(reply, size);
+void RunSurroundings::DeviceIdentified(const unsigned char* reply, size_t size, unsigned replyMs) {
+  m_log.DeviceReplied(reply, size, replyMs);
 }
 
 void RunSurroundings::ImageStarted(const char* stageText) {

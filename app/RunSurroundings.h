@@ -37,12 +37,13 @@ class RunSurroundings : public RunObserver {
   std::optional<RunEnd> LastEnd() const { return m_end; }
 
   void RunStarted() override;
-  void DeviceIdentified(const unsigned char* reply, size_t size) override;
+  void DeviceIdentified(const unsigned char* reply, size_t size, unsigned replyMs) override;
   void ImageStarted(const char* stageText) override;
   void ProgressShown(int position) override;
   void ImageEnded(bool whole) override;
   void StageEnded(const char* fileName, unsigned long long fileBytes, RunEnd end,
                   unsigned long long payloadSent, double seconds) override;
+  void EndTextShown(const char* text) override { m_log.EndTextShown(text); }
   void RunEnded(RunEnd end) override;
 
  private:

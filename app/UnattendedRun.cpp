@@ -51,8 +51,8 @@ int UnattendedRun::Conclude() {
     end = *heard;
   }
   m_phase = Phase::kEnded;
-  const ExitCode code = EndRowOf(end).exitCode;
-  m_concluded = static_cast<int>(code);
-  m_surroundings.Log().UnattendedEnded(*m_concluded, ExitCodeMeaning(code));
+  const EndRow& row = EndRowOf(end);
+  m_concluded = static_cast<int>(row.exitCode);
+  m_surroundings.Log().UnattendedEnded(row.logWords, *m_concluded, ExitCodeMeaning(row.exitCode));
   return *m_concluded;
 }

@@ -59,10 +59,10 @@ std::string RunLog::DefaultPath() {
 
 void RunLog::RunStarted(const char* version) { Append(Line("run started, Quelvo %s", version)); }
 
-void RunLog::DeviceReplied(const unsigned char* reply, size_t size) {
+void RunLog::DeviceReplied(const unsigned char* reply, size_t size, unsigned replyMs) {
   std::string hex;
   for (size_t i = 0; i < size; ++i) hex += Line(i == 0 ? "%02X" : " %02X", reply[i]);
-  Append("device reply: " + hex);
+  Append("device reply: " + hex + Line(", %u ms after the request", replyMs));
 }
 
 void RunLog::StageEnded(const char* fileName, unsigned long long fileBytes, const char* outcome,
@@ -72,6 +72,8 @@ void RunLog::StageEnded(const char* fileName, unsigned long long fileBytes, cons
 }
 
 void RunLog::MessageShown(const char* text) { Append(Line("message box: \"%s\"", text)); }
+
+void RunLog::EndTextShown(const char* text) { Append(Line("shown: \"%s\"", text)); }
 
 void RunLog::MessageNotShown(const char* text) {
   Append(Line("message, no box (unattended): \"%s\"", text));
@@ -85,8 +87,8 @@ void RunLog::UnattendedStarted(const char* folder, unsigned waitSeconds, unsigne
          Line("waits up to %u s for the device; %s", waitSeconds, limit.c_str()));
 }
 
-void RunLog::UnattendedEnded(int exitCode, const char* meaning) {
-  Append(Line("unattended update ended: exit code %d, %s", exitCode, meaning));
+void RunLog::UnattendedEnded(const char* how, int exitCode, const char* meaning) {
+  Append(Line("unattended update ended: %s; exit code %d, %s", how, exitCode, meaning));
 }
 
 void RunLog::RunEnded(const char* how) { Append(Line("run ended: %s", how)); }

@@ -12,8 +12,10 @@
 class RunObserver {
  public:
   virtual void RunStarted() {}
-  // The device's identification reply, as the listener received it.
-  virtual void DeviceIdentified(const unsigned char* /*reply*/, size_t /*size*/) {}
+  // The device's identification reply, as the listener received it, and
+  // how long after the request it came.
+  virtual void DeviceIdentified(const unsigned char* /*reply*/, size_t /*size*/,
+                                unsigned /*replyMs*/) {}
   // An image goes to the device now; `stageText` is the stage line's text.
   virtual void ImageStarted(const char* /*stageText*/) {}
   // The bar's position while an image goes out, and once more at its end.
@@ -24,6 +26,9 @@ class RunObserver {
   // `payloadSent`: the payload bytes that went out.
   virtual void StageEnded(const char* /*fileName*/, unsigned long long /*fileBytes*/,
                           RunEnd /*end*/, unsigned long long /*payloadSent*/, double /*seconds*/) {}
+  // The text an end shows on the stage or result line (a box's text is the
+  // dialog's to tell).
+  virtual void EndTextShown(const char* /*text*/) {}
   // Once per run: the first reason for the run to end that came up.
   virtual void RunEnded(RunEnd /*end*/) {}
 

@@ -11,5 +11,4 @@ std::atomic<LONG> g_bStageFailed{0};
 std::atomic<LONG> g_bStopBeforeImage{0};
 std::atomic<LONG> g_bStopNow{0};
 SenderSetup g_senderSetup = {nullptr, kChunkGiveUpMs};
-std::atomic<LONG> g_bDeviceAck{0};
-BYTE g_ackReply[kAckReplySize] = {};
+PipeCalls* g_listenerCalls = nullptr;

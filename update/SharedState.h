@@ -44,8 +44,6 @@ struct SenderSetup {
 };
 extern SenderSetup g_senderSetup;
 
-// Set by the identification listener when this run's reply began with 'T';
-// read by the run once the listener has ended.
-extern std::atomic<LONG> g_bDeviceAck;
-constexpr DWORD kAckReplySize = 10;
-extern BYTE g_ackReply[kAckReplySize];
+// The calls beneath every identification listener's deadlines; nullptr:
+// the real ones. A test may put calls of its own in place.
+extern PipeCalls* g_listenerCalls;

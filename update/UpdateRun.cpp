@@ -10,17 +10,12 @@
 #include "text/FixedText.h"
 #include "text/LangKeys.h"
 #include "text/Utf8Path.h"
-#include "update/AckListener.h"
+#include "update/Identification.h"
 #include "update/ImageSender.h"
 #include "update/SharedState.h"
 #include "update/UpdateFile.h"
 
 namespace {
-// A told listener ends within milliseconds; this bound only keeps a broken
-// one from hanging the dialog.
-constexpr DWORD kListenerStopLimitMs = 10000;
-constexpr DWORD kListenerExitCode = 1;
-
 constexpr double kMillisecondsPerSecond = 1000.0;
 
 unsigned long long FileBytes(const char* path) {
@@ -30,15 +25,6 @@ unsigned long long FileBytes(const char* path) {
 
 class NoObserver final : public RunObserver {};
 
-void StopListener(HANDLE listener) {
-  if (!listener) return;
-  RequestListenerStop();
-  if (::WaitForSingleObject(listener, kListenerStopLimitMs) != WAIT_OBJECT_0) {
-    // Last resort only: a listener that ignores its stop is cut off.
-    ::TerminateThread(listener, kListenerExitCode);
-    ::WaitForSingleObject(listener, INFINITE);
-  }
-}
 }  // namespace
 
 RunObserver& RunObserver::Nobody() {
@@ -47,7 +33,7 @@ RunObserver& RunObserver::Nobody() {
 }
 
 UpdateRun::UpdateRun(UpdateRunHost& host, const UpdateRunState& state, RunObserver& observer)
-    : m_host(host), m_state(state), m_observer(observer) {}
+    : m_host(host), m_state(state), m_observer(observer), m_pump(host) {}
 
 void UpdateRun::Run() {
   if (m_phase != RunPhase::kIdle) return;
@@ -154,11 +140,16 @@ void UpdateRun::ShowEnd(RunEnd end) {
   const EndRow& row = EndRowOf(end);
   switch (row.shown) {
     case EndShown::kStageLine:
-      m_host.SetStageText(m_host.MessageText(row.textKey));
+    case EndShown::kResultLine: {
+      const char* text = m_host.MessageText(row.textKey);
+      if (row.shown == EndShown::kStageLine) {
+        m_host.SetStageText(text);
+      } else {
+        m_host.ShowResult(text);
+      }
+      m_observer.EndTextShown(text);
       break;
-    case EndShown::kResultLine:
-      m_host.ShowResult(m_host.MessageText(row.textKey));
-      break;
+    }
     case EndShown::kBox:
     case EndShown::kStopBox:
       m_host.ShowBox(m_host.MessageText(row.textKey), BoxTypeOf(row.shown));
@@ -178,71 +169,41 @@ void UpdateRun::ExitAfterFatalBox() {
 }
 
 bool UpdateRun::IdentifyDevice() {
-  // Each run identifies the device anew: a reply from an earlier run says
-  // nothing of the device attached now.
-  g_bDeviceAck.store(0, std::memory_order_relaxed);
-  std::memset(g_ackReply, 0, sizeof g_ackReply);
-  // Listening from before the request: the listener's open of "PIPE01"
-  // overlaps this open of "PIPE00", and a device that answers at once is
-  // heard at once. Without a device there is nothing to listen to.
-  ResetListenerStop();
-  UniqueHandle listener;
-  if (m_state.deviceReady) {
-    listener = AfxBeginThread(AckListenerThread, &m_host);
-    if (!listener) {
+  UniqueHandle pipe = OpenPipeOut();
+  if (!pipe) return false;
+  Identification identification(m_pump, m_closeRequested, g_listenerCalls);
+  switch (identification.Run(std::move(pipe))) {
+    case Identification::Verdict::kIdentified:
+      m_observer.DeviceIdentified(identification.Reply(), Identification::kReplySize,
+                                  identification.ReplyMs());
+      return true;
+    case Identification::Verdict::kNotOurDevice:
+      EndWith(RunEnd::kNotIdentified);
+      ExitAfterFatalBox();
+      return false;
+    case Identification::Verdict::kNoReply:
+      EndWith(RunEnd::kNoReply);
+      if (m_closeRequested) m_host.CloseDialog();
+      return false;
+    case Identification::Verdict::kNoThread:
       // Said, and no verdict on the device: it was never heard.
       EndWith(RunEnd::kNoWorkerThread);
       return false;
-    }
+    case Identification::Verdict::kClosed:
+      break;
   }
-  UniqueHandle pipe = OpenPipeOut(listener.get());
-  if (!pipe) return false;
-  {
-    // The request's outcome is not examined; the reply tells. One byte may
-    // be issued again: the device takes it whole or not at all.
-    char request = kIdentificationRequest;
-    PipeTransfer transfer;
-    transfer.BoundedTransfer(pipe.get(), TransferDirection::kWrite, &request, sizeof request,
-                             kIdentificationPollBudget);
-  }
-  pipe.reset();
-
-  AwaitReply(listener.get());
-  // The flag and the reply are read only once the listener has ended.
-  StopListener(listener.get());
-  if (m_closeRequested) {
-    NoteEnd(m_closeEnd);
-    m_host.CloseDialog();
-    return false;
-  }
-  if (!g_bDeviceAck.load(std::memory_order_acquire)) {
-    EndWith(RunEnd::kNotIdentified);
-    ExitAfterFatalBox();
-    return false;
-  }
-  m_observer.DeviceIdentified(g_ackReply, sizeof g_ackReply);
-  return true;
+  NoteEnd(m_closeEnd);
+  m_host.CloseDialog();
+  return false;
 }
 
-void UpdateRun::AwaitReply(HANDLE listener) {
-  // The dialog goes on painting and its timer ticking meanwhile; a click is
-  // refused by the run's phase.
-  const ULONGLONG end = ::GetTickCount64() + kIdentificationLimitMs;
-  while (!m_closeRequested) {
-    const ULONGLONG now = ::GetTickCount64();
-    if (now >= end || PumpOnce(listener, static_cast<DWORD>(end - now))) return;
-  }
-}
-
-UniqueHandle UpdateRun::OpenPipeOut(HANDLE listener) {
+UniqueHandle UpdateRun::OpenPipeOut() {
   if (!m_state.deviceReady) {
     EndWith(m_phase == RunPhase::kIdentifying ? RunEnd::kNoDevice : RunEnd::kDeviceGone);
     return UniqueHandle();
   }
   bool loaded = false;
   UniqueHandle pipe(OpenPipeOnce(kPipeOut, loaded));
-  // The run ends: nothing is to be heard any more.
-  if (!pipe) StopListener(listener);
   if (!loaded) {
     EndWith(RunEnd::kLibraryMissing);
   } else if (!pipe) {
@@ -387,28 +348,11 @@ UpdateRun::StageEnd UpdateRun::AwaitSender(HANDLE sender) {
   return StageEnd::kEndRun;
 }
 
-bool UpdateRun::PumpOnce(HANDLE worker, DWORD waitMs) {
-  if (::WaitForSingleObject(worker, 0) == WAIT_OBJECT_0) return true;
-  MSG msg;
-  // The wide calls, as the dialog's own loop makes them: its windows are
-  // wide ones.
-  if (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    // Escape, Enter and Tab work during a run as at any other time.
-    if (!m_host.HandleDialogMessage(msg)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageW(&msg);
-    }
-  } else {
-    ::MsgWaitForMultipleObjectsEx(1, &worker, waitMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-  }
-  return false;
-}
-
 void UpdateRun::PumpUntilStageEnds(HANDLE sender) {
   // The sender's calls on the dialog's controls complete only while this
   // thread dispatches messages; so do painting and the presence watch.
   for (;;) {
-    if (PumpOnce(sender, INFINITE)) return;
+    if (m_pump.PumpOnce(sender, INFINITE)) return;
     ReportProgress();
     if (g_bStageDone.load(std::memory_order_acquire)) return;
   }

@@ -9,6 +9,7 @@
 
 #include "device/TimerResolution.h"
 #include "framework/AfxString.h"
+#include "framework/MessagePump.h"
 #include "framework/UniqueResource.h"
 #include "update/RunEnd.h"
 #include "update/RunObserver.h"
@@ -16,15 +17,6 @@
 #include "update/UpdateFile.h"
 #include "update/UpdateRunHost.h"
 #include "update/UpdateStages.h"
-
-// The identification request, written alone on "PIPE00"; the device answers
-// on "PIPE01" (update/AckListener.h).
-constexpr char kIdentificationRequest = '!';
-constexpr DWORD kIdentificationPollBudget = 1000;
-// How long the run waits for the device's reply, by the clock: long enough
-// for a slow library or a busy bus, short enough that a silent device is
-// called so soon. A device that answers at once is not kept waiting.
-constexpr DWORD kIdentificationLimitMs = 3000;
 
 // The dialog's state the run works on; the dialog keeps it by name.
 struct UpdateRunState {
@@ -79,13 +71,11 @@ class UpdateRun {
   // Keeps the first reason of a run to end, told with its end.
   void NoteEnd(RunEnd end);
 
+  // The handshake (update/Identification.h); false when the run ends.
   bool IdentifyDevice();
-  // Dispatches the dialog's messages until the listener has ended (the reply
-  // came), kIdentificationLimitMs have passed or a close was asked for.
-  void AwaitReply(HANDLE listener);
-  // "PIPE00" of the device the watch found; empty once `listener`, if any,
-  // has been stopped and the reason it could not be opened has been shown.
-  UniqueHandle OpenPipeOut(HANDLE listener = nullptr);
+  // "PIPE00" of the device the watch found; empty once the reason it could
+  // not be opened has been shown.
+  UniqueHandle OpenPipeOut();
   void PrepareStages();
   void ClearStageLines();
   StageEnd RunStage(int stage);
@@ -94,11 +84,6 @@ class UpdateRun {
   UniqueHandle StartSender(UniqueHeapBlock& image, DWORD size, UniqueHandle& pipe);
   StageEnd AwaitSender(HANDLE sender);
   void PumpUntilStageEnds(HANDLE sender);
-  // Dispatches one waiting message of this thread as the dialog's own loop
-  // would, or sleeps until one arrives, `worker` ends or `waitMs` pass,
-  // instead of spinning a core the worker and the device need. True once
-  // `worker` has ended.
-  bool PumpOnce(HANDLE worker, DWORD waitMs);
   // Tells the observer the bar's position when it has changed.
   void ReportProgress();
   void ReportStage(int stage, ULONGLONG startedMs);
@@ -108,6 +93,7 @@ class UpdateRun {
   UpdateRunHost& m_host;
   UpdateRunState m_state;
   RunObserver& m_observer;
+  MessagePump m_pump;
   RunPhase m_phase = RunPhase::kIdle;
   // A close or the time limit came while the run could not end at once.
   bool m_closeRequested = false;

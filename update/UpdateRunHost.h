@@ -6,11 +6,12 @@
 
 #include <string>
 
+#include "framework/MessagePump.h"
 #include "text/FixedText.h"
 #include "text/Utf8Path.h"
 #include "update/SenderView.h"
 
-class UpdateRunHost : public SenderView {
+class UpdateRunHost : public SenderView, public MessagePump::Keys {
  public:
   // A message box (MB_OK: exclamation icon); returns once it is closed, its
   // modal loop dispatching the dialog's messages meanwhile.
@@ -38,9 +39,6 @@ class UpdateRunHost : public SenderView {
   // Runs the presence watch's probe now: a device that has gone while an
   // update is under way ends the program there, as at any tick.
   virtual void ProbeDeviceNow() = 0;
-  // The dialog's own handling of a message the run's pump took off the
-  // queue (its keys: Escape, Enter, Tab); false leaves it to the pump.
-  virtual bool HandleDialogMessage(MSG& msg) = 0;
   // Moves the keyboard focus on to the next control if the update button
   // has it.
   virtual void MoveFocusFromUpdateButton() = 0;

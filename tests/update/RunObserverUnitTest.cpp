@@ -29,7 +29,9 @@ constexpr DWORD kShortGiveUpMs = 500;
 class RecordingObserver : public RunObserver {
  public:
   void RunStarted() override { events.push_back("run started"); }
-  void DeviceIdentified(const unsigned char*, size_t) override { events.push_back("identified"); }
+  void DeviceIdentified(const unsigned char*, size_t, unsigned) override {
+    events.push_back("identified");
+  }
   void ImageStarted(const char*) override { events.push_back("image started"); }
   void ProgressShown(int position) override {
     events.push_back("progress");
