@@ -17,6 +17,12 @@ constexpr int kNoPositionShown = -1;
 // fewer frames than it has positions.
 constexpr ULONGLONG kProgressFrameMs = 20;
 
+// A start command refused at its issue is tried this often, this far apart.
+constexpr int kStartCommandTries = 5;
+constexpr DWORD kStartCommandPauseMs = 250;
+// How often a pause looks at the stop flag.
+constexpr DWORD kStopLookMs = 10;
+
 enum class SendEnd {
   kSent,
   // Told to stop: before the device took the start command nothing of the
@@ -38,6 +44,13 @@ SendEnd NotSent(const PipeTransfer& transfer, SendEnd end) {
 int ProgressPosition(DWORD sent, DWORD size, DWORD step) {
   const DWORD units = sent / step;
   return static_cast<int>(sent >= size || units > kProgressUnits ? kProgressUnits : units);
+}
+
+// A write that failed at its issue with one of these cannot go out later:
+// the device or its pipe is gone.
+bool PipeGone(DWORD error) {
+  return error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED ||
+         error == ERROR_INVALID_HANDLE || error == ERROR_NO_DATA;
 }
 
 bool Write(PipeTransfer& transfer, HANDLE pipe, const BYTE* data, DWORD length) {
@@ -78,6 +91,25 @@ SendEnd SendPayload(SenderView& view, PipeTransfer& transfer, DeadlineCalls& cal
   return SendEnd::kSent;
 }
 
+// The start command, written again while it fails at its issue for another
+// reason than a pipe that is gone: nothing of a write refused at its issue
+// reached the device, so it cannot get the command twice. A few tries over
+// about a second, each pause cut short by a stop.
+bool WriteStartCommand(PipeTransfer& transfer, DeadlineCalls& calls, HANDLE pipe,
+                       const BYTE* image) {
+  for (int attempt = 1;; ++attempt) {
+    if (Write(transfer, pipe, image, kStartCommandSize)) return true;
+    if (!transfer.LastFailedAtIssue() || PipeGone(transfer.LastError()) ||
+        attempt >= kStartCommandTries || calls.Stopped()) {
+      return false;
+    }
+    for (DWORD waited = 0; waited < kStartCommandPauseMs && !calls.Stopped();
+         waited += kStopLookMs) {
+      ::Sleep(kStopLookMs);
+    }
+  }
+}
+
 // `size` is at least kHeaderCheckSize.
 SendEnd SendImage(SenderView& view, HANDLE pipe, const BYTE* image, DWORD size) {
   DeadlineCalls calls(g_senderSetup.calls ? *g_senderSetup.calls : PipeCalls::Real());
@@ -87,7 +119,7 @@ SendEnd SendImage(SenderView& view, HANDLE pipe, const BYTE* image, DWORD size) 
   // tells the sender to stop. An unplugged device ends the program through
   // the presence watch meanwhile; a broken pipe fails the write at once.
   calls.StartDeadline(DeadlineCalls::kNoDeadline, &g_bStopBeforeImage);
-  if (!Write(transfer, pipe, image, kStartCommandSize)) {
+  if (!WriteStartCommand(transfer, calls, pipe, image)) {
     return NotSent(transfer, calls.Stopped() ? SendEnd::kStopped : SendEnd::kFailed);
   }
   return SendPayload(view, transfer, calls, pipe, image + kImageHeaderSize,
