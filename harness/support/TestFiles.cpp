@@ -43,6 +43,11 @@ std::vector<unsigned char> ReadBytes(const std::string& path) {
   return bytes;
 }
 
+std::string ReadText(const std::string& path) {
+  const std::vector<unsigned char> bytes = ReadBytes(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
 bool CopyInto(const std::string& sourcePath, const std::string& folder, const std::string& name) {
   std::wstring source;
   std::wstring target;

@@ -10,9 +10,7 @@
 // shows them.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -291,13 +289,6 @@ DeviceEmulatorConfig ConfigFor(const UnattendedCase& c) {
   DeviceEmulatorConfig config;
   if (c.device) c.device(config);
   return config;
-}
-
-std::string ReadText(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
 }
 
 TEST(UnattendedEnds, EveryRowOfTheEndTableIsBroughtAboutHereOrShownElsewhere) {

@@ -25,8 +25,6 @@ constexpr char kInstallerLog[] = "Prossel.log";
 constexpr DWORD kInstallerEndMs = 10000;
 constexpr DWORD kPollMs = 20;
 
-std::string Keyed(const char* key) { return std::string("[") + key + "]"; }
-
 class WatchWithFakeDialog : public testing::Test {
  protected:
   WatchWithFakeDialog() : watch(dialog, {deviceReady, probeDone, updating, awaitingNextDevice}) {}

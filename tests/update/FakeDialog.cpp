@@ -7,6 +7,8 @@ const char kWindowClass[] = "QuelvoFakeDialog";
 constexpr UINT kRunPostedCalls = WM_APP;
 }  // namespace
 
+std::string Keyed(const char* key) { return std::string("[") + key + "]"; }
+
 FakeDialog::FakeDialog() {
   WNDCLASSA windowClass = {};
   windowClass.lpfnWndProc = &FakeDialog::WindowProc;
@@ -55,6 +57,11 @@ std::vector<ShownBox> FakeDialog::Boxes() const {
 std::vector<std::string> FakeDialog::StageTexts() const {
   std::lock_guard<std::mutex> hold(m_lock);
   return m_stageTexts;
+}
+
+std::string FakeDialog::LastStageText() const {
+  std::lock_guard<std::mutex> hold(m_lock);
+  return m_stageTexts.empty() ? std::string() : m_stageTexts.back();
 }
 
 std::vector<std::string> FakeDialog::StatusTexts() const {
@@ -146,7 +153,7 @@ void FakeDialog::ShowBox(const char* text, UINT type) {
 }
 
 const char* FakeDialog::MessageText(const char* key) {
-  m_lookedUp = std::string("[") + key + "]";
+  m_lookedUp = Keyed(key);
   return m_lookedUp.c_str();
 }
 

@@ -13,6 +13,9 @@
 #include "device/PresenceHost.h"
 #include "update/UpdateRunHost.h"
 
+// What the stand-in dialog shows for the text of `key`: "[key]".
+std::string Keyed(const char* key);
+
 struct ShownBox {
   std::string text;
   UINT type;
@@ -44,6 +47,8 @@ class FakeDialog : public UpdateRunHost, public PresenceHost {
 
   std::vector<ShownBox> Boxes() const;
   std::vector<std::string> StageTexts() const;
+  // The stage line's last text; empty when the run set none.
+  std::string LastStageText() const;
   std::vector<std::string> StatusTexts() const;
   std::vector<UINT> TimerPeriods() const;
   int CloseCount() const;
