@@ -32,7 +32,7 @@ struct ExitCodeRow {
   const char* meaning;  // for the log line and the usage text
 };
 
-constexpr ExitCodeRow kExitCodes[] = {
+inline constexpr ExitCodeRow kExitCodes[] = {
     {ExitCode::kAllSent, "every planned update file reached the device"},
     {ExitCode::kNothingToSend, "no update file to send in the folder"},
     {ExitCode::kNoDevice, "no device attached within the wait"},
@@ -104,7 +104,7 @@ struct EndRow {
   ExitCode exitCode;  // ignored for a stage row
 };
 
-constexpr EndRow kEndTable[] = {
+inline constexpr EndRow kEndTable[] = {
     {RunEnd::kStageSent, EndScope::kStage, "sent", lang::kImageSent, EndShown::kResultLine,
      ExitCode::kAllSent},
     {RunEnd::kStageSkippedAbsent, EndScope::kStage, "skipped: no such file", nullptr,
@@ -170,7 +170,7 @@ constexpr EndRow kEndTable[] = {
     {RunEnd::kCommandLine, EndScope::kProgram, "the command line is not understood", nullptr,
      EndShown::kUsageBox, ExitCode::kCommandLine},
 };
-constexpr size_t kEndRowCount = sizeof kEndTable / sizeof kEndTable[0];
+inline constexpr size_t kEndRowCount = sizeof kEndTable / sizeof kEndTable[0];
 
 // The row of `end`: the table is in the enum's order.
 constexpr const EndRow& EndRowOf(RunEnd end) { return kEndTable[static_cast<size_t>(end)]; }

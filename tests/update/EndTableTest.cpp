@@ -1,16 +1,17 @@
 // The end table (update/RunEnd.h) is whole and is what the documents say:
 // every exit code has its meaning and a row that ends with it, every text a
-// row shows is a key with a built-in English text, and the usage and the
-// user's guide list exactly the table's codes with its meanings.
+// row shows is a key with a built-in English text, and the usage, the
+// command-line reference and the user's guide list exactly the table's codes
+// with its meanings.
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 
 #include "app/CommandLine.h"
+#include "harness/support/TestFiles.h"
 #include "text/LangKeys.h"
 #include "update/RunEnd.h"
 
@@ -18,13 +19,6 @@ namespace {
 
 // Where the build copies the documents beside the test programs.
 constexpr char kDocsFolder[] = "docs-under-test\\";
-
-std::string ReadText(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 std::string Collapsed(const std::string& text) {
   std::string out;
@@ -46,6 +40,33 @@ bool HasBuiltInText(const char* key) {
     }
   }
   return false;
+}
+
+// "| 6 | the transfer failed | ... |" rows of a Markdown table whose header
+// begins "| code | meaning |": code -> meaning.
+std::map<int, std::string> MarkdownExitCodes(const std::string& text) {
+  std::map<int, std::string> codes;
+  std::istringstream lines(text);
+  std::string line;
+  bool inTable = false;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("| code | meaning |", 0) == 0) {
+      inTable = true;
+      continue;
+    }
+    if (!inTable) continue;
+    if (line.empty() || line[0] != '|') break;
+    std::istringstream cells(line.substr(1));
+    std::string code;
+    std::string meaning;
+    std::getline(cells, code, '|');
+    std::getline(cells, meaning, '|');
+    code = Collapsed(code);
+    if (code.empty() || !std::isdigit(static_cast<unsigned char>(code[0]))) continue;
+    codes[std::stoi(code)] = Collapsed(meaning);
+  }
+  return codes;
 }
 
 // The guide's list after the line that begins "Exit codes with /auto":
@@ -123,7 +144,10 @@ TEST(EndTable, TheUsageListsEveryExitCodeWithItsMeaning) {
   }
 }
 
-TEST(EndTable, TheUsersGuideListsTheTablesExitCodes) {
+TEST(EndTable, TheCommandLineDocumentsListTheTablesExitCodes) {
+  const std::string reference = ReadText(std::string(kDocsFolder) + "command-line.md");
+  ASSERT_FALSE(reference.empty()) << "command-line.md was not copied beside the tests";
+  ExpectTheTablesCodes(MarkdownExitCodes(reference), "command-line.md");
   const std::string guide = ReadText(std::string(kDocsFolder) + "UserGuide.txt");
   ASSERT_FALSE(guide.empty()) << "UserGuide.txt was not copied beside the tests";
   ExpectTheTablesCodes(GuideExitCodes(guide), "UserGuide.txt");
