@@ -1,4 +1,5 @@
 #pragma once
+#include "framework/MessageMap.h"
 #include "framework/WinApp.h"
 
 // The application: reads its command line, makes sure it is the only copy
@@ -11,7 +12,10 @@ class CQuelvoApp : public CWinApp {
 
   BOOL InitInstance() override;
   int ExitInstance() override;
+  bool OnCmdMsg(WPARAM wParam, LPARAM lParam) override;
 
  private:
+  static const MessageEntry<CWinApp> kCommandMap[];
+
   int m_nExitCode = 0;
 };

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "app/AboutDlg.h"
 #include "app/OneCopy.h"
 #include "app/ProgressLook.h"
@@ -57,9 +59,9 @@ const char* CQuelvoDlg::LoadLangText(const char* section, const char* key) {
   return LookUpLangText(section, key, m_szLangText);
 }
 
-void CQuelvoDlg::UseCommandLine(const CommandLine& line) {
+void CQuelvoDlg::UseCommandLine(const CommandLine& line, UniqueHandle logFile) {
   m_strUpdateFolder = line.folder.c_str();
-  if (!line.logFile.empty()) m_surroundings.Log().AlsoWriteTo(line.logFile);
+  if (logFile) m_surroundings.Log().AlsoWriteTo(std::move(logFile));
   if (line.unattended) m_unattended.Enable(line.waitSeconds, line.timeoutSeconds);
 }
 
@@ -161,7 +163,7 @@ bool CQuelvoDlg::OnTimer(UINT_PTR id) {
     return true;
   }
   const bool handled = m_watch.OnTimer(id) == PresenceWatch::TickEnd::kHandled;
-  if (id == PresenceWatch::kTimerId) {
+  if (id == presence::kTimerId) {
     switch (m_unattended.AfterProbe()) {
       case UnattendedRun::Step::kGoOn:
         break;
@@ -199,6 +201,12 @@ void CQuelvoDlg::DisableUpdateButton() { EnableDlgItem(IDC_UPDATE_BUTTON, FALSE)
 
 void CQuelvoDlg::ShowProgress(int position) { m_ctrlProgress.SetPosNoWait(position); }
 
+void CQuelvoDlg::ShowImageSent() {
+  // Its own buffer: the dialog's thread looks texts up meanwhile.
+  LangTextBuffer text;
+  ShowResult(LookUpLangText(lang::kSectionMessage, lang::kImageSent, text));
+}
+
 void CQuelvoDlg::ShowResult(const char* text) { SetDlgItemText(IDC_RESULT_TEXT, text); }
 
 void CQuelvoDlg::ShowBox(const char* text, UINT type) {
@@ -223,11 +231,24 @@ const char* CQuelvoDlg::MessageText(const char* key) {
 
 void CQuelvoDlg::SetStageText(const char* text) { SetDlgItemText(IDC_STAGE_TEXT, text); }
 
-void CQuelvoDlg::SetStatusText(const char* text) { SetDlgItemText(IDC_DEVICE_STATUS, text); }
+void CQuelvoDlg::ShowDeviceStatus(bool attached) {
+  SetDlgItemText(IDC_DEVICE_STATUS,
+                 MessageText(attached ? lang::kDeviceAttached : lang::kDeviceNotAttached));
+}
+
+void CQuelvoDlg::ShowLibraryUnloaded() { ShowBox(MessageText(lang::kBoxLibraryUnloaded), MB_OK); }
+
+void CQuelvoDlg::ShowDeviceLost() { ShowBox(MessageText(lang::kBoxDownloadFailed), MB_ICONSTOP); }
+
+bool CQuelvoDlg::AskToStartInstaller(const char* path) {
+  // The question in the user's language, the full path on its own line.
+  const std::string question = std::string(MessageText(lang::kInstallerQuestion)) + "\n\n" + path;
+  return AskYesNo(question.c_str());
+}
 
 void CQuelvoDlg::UpdateControls() { UpdateData(FALSE); }
 
-void CQuelvoDlg::SetPresenceTimer(UINT periodMs) { SetTimer(PresenceWatch::kTimerId, periodMs); }
+void CQuelvoDlg::SetPresenceTimer(UINT periodMs) { SetTimer(presence::kTimerId, periodMs); }
 
 void CQuelvoDlg::CloseDialog() { EndDialog(IDCANCEL); }
 
@@ -237,7 +258,7 @@ void CQuelvoDlg::ExitAfterFatalBox() { m_run.ExitAfterFatalBox(); }
 
 void CQuelvoDlg::EnableUpdateButton() { EnableDlgItem(IDC_UPDATE_BUTTON, TRUE); }
 
-void CQuelvoDlg::ProbeDeviceNow() { m_watch.OnTimer(PresenceWatch::kTimerId); }
+void CQuelvoDlg::ProbeDeviceNow() { m_watch.OnTimer(presence::kTimerId); }
 
 bool CQuelvoDlg::HandleDialogMessage(MSG& msg) { return ::IsDialogMessageW(m_hWnd, &msg) != FALSE; }
 

@@ -6,12 +6,15 @@
 #include "app/CommandLine.h"
 #include "app/RunSurroundings.h"
 #include "app/UnattendedRun.h"
+#include "base/FixedText.h"
+#include "base/UniqueResource.h"
+#include "base/UniqueResource.h"
 #include "device/PresenceWatch.h"
 #include "framework/AfxString.h"
 #include "framework/Dialog.h"
 #include "framework/MessageMap.h"
 #include "progress/GradientProgressCtrl.h"
-#include "text/FixedText.h"
+#include "text/LangText.h"
 #include "update/UpdateRun.h"
 #include "update/UpdateStages.h"
 
@@ -24,15 +27,16 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   // until the next lookup on this thread.
   const char* LoadLangText(const char* section, const char* key);
 
-  // Before DoModal: the options of the command line, its paths absolute.
-  void UseCommandLine(const CommandLine& line);
+  // Before DoModal: the options of the command line, its paths absolute, and
+  // the /log: file opened (or none).
+  void UseCommandLine(const CommandLine& line, UniqueHandle logFile);
   // After DoModal: what the program ends with.
   int ExitCode() { return m_unattended.Conclude(); }
 
   // What the image sender shows, called from its thread.
   void DisableUpdateButton() override;
   void ShowProgress(int position) override;
-  void ShowResult(const char* text) override;
+  void ShowImageSent() override;
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
@@ -54,13 +58,20 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   void OnUnattendedStart();
   bool OnDestroy();
 
+  // A Yes/No question box; true for Yes.
+  bool AskYesNo(const char* text);
+
   // What the update run and the presence watch ask of the dialog.
   void ShowBox(const char* text, UINT type) override;
   const char* MessageText(const char* key) override;
   void ResetProgress() override;
   int ProgressPosition() const override;
   void SetStageText(const char* text) override;
-  void SetStatusText(const char* text) override;
+  void ShowResult(const char* text) override;
+  void ShowDeviceStatus(bool attached) override;
+  void ShowLibraryUnloaded() override;
+  void ShowDeviceLost() override;
+  bool AskToStartInstaller(const char* path) override;
   void UpdateControls() override;
   void SetPresenceTimer(UINT periodMs) override;
   void CloseDialog() override;
@@ -70,7 +81,6 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   void ProbeDeviceNow() override;
   bool HandleDialogMessage(MSG& msg) override;
   void MoveFocusFromUpdateButton() override;
-  bool AskYesNo(const char* text) override;
   const char* ProgramFolder() override { return m_szProgramFolder; }
   bool UpdateFolder(std::string& folder) override;
 
@@ -93,7 +103,7 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   CGradientProgressCtrl m_ctrlProgress;
   // The run's update file paths, formed anew by each run.
   CString m_strStagePath[kStageCount];
-  FixedText m_szLangText;
+  LangTextBuffer m_szLangText;
   // Where the driver installer ships; empty when its path does not fit.
   FixedText m_szProgramFolder;
   // From /folder; empty: the current folder.

@@ -1,5 +1,6 @@
 #include "app/UnattendedRun.h"
 
+#include "base/FixedText.h"
 #include "device/DeviceLibrary.h"
 #include "update/RunPlan.h"
 

@@ -3,7 +3,10 @@
 // where it ships; the current folder holds the update files, often a
 // downloads folder where anyone may have put a program of that name, so one
 // found only there is started only once the user has agreed.
-#include "text/FixedText.h"
+#include "base/FixedText.h"
+
+// The installer's file name, in either folder.
+constexpr char kDriverInstallerName[] = "Prossel.exe";
 
 enum class InstallerPlace {
   kNone,               // in neither folder, or its path does not fit
@@ -23,7 +26,7 @@ InstallerPlace FindDriverInstaller(const char* programFolder, const char* curren
 // when its path does not fit.
 bool ProgramFolder(FixedText& folder);
 
-// Starts the installer at `path` and does not wait for it. A missing or
+// Starts the installer at `path`, in its own folder, and does not wait for it. A missing or
 // failing installer goes unnoticed: the shell shows no error box of its own,
 // which would stop the watch until answered.
 void LaunchDriverInstaller(const char* path);

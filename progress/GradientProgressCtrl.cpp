@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/UniqueResource.h"
 #include "framework/PaintDc.h"
-#include "framework/UniqueResource.h"
 #include "progress/MemDc.h"
 
 namespace {
@@ -51,17 +51,17 @@ CGradientProgressCtrl::~CGradientProgressCtrl() = default;
 void CGradientProgressCtrl::SetRange(int lower, int upper) {
   m_nLower = lower;
   m_nUpper = upper;
-  m_nPos = lower;
+  m_nPos.store(lower, std::memory_order_relaxed);
   CProgressCtrl::SetRange(static_cast<short>(lower), static_cast<short>(upper));
 }
 
 int CGradientProgressCtrl::SetPos(int pos) {
-  m_nPos = pos;
+  m_nPos.store(pos, std::memory_order_relaxed);
   return CProgressCtrl::SetPos(pos);
 }
 
 void CGradientProgressCtrl::SetPosNoWait(int pos) {
-  m_nPos = pos;
+  m_nPos.store(pos, std::memory_order_relaxed);
   ::SendNotifyMessageA(m_hWnd, PBM_SETPOS, static_cast<WPARAM>(pos), 0);
 }
 
@@ -79,7 +79,7 @@ void CGradientProgressCtrl::OnPaint() {
 }
 
 void CGradientProgressCtrl::Paint(CDC& dc) {
-  const int pos = m_nPos;
+  const int pos = m_nPos.load(std::memory_order_relaxed);
   RECT client;
   GetClientRect(&client);
 

@@ -27,8 +27,8 @@ constexpr char kLibraryMissing[] = "1031";
 constexpr char kStageImage[] = "1033";
 constexpr char kUpdateComplete[] = "1034";
 constexpr char kNoUpdateFile[] = "1035";
-// The three box texts that were fixed in the program; their English is
-// exactly the fixed text.
+// The three box texts that the original program writes in its code; lang.ini
+// may translate them, and their English here is that text exactly.
 constexpr char kBoxLibraryUnloaded[] = "1036";
 constexpr char kBoxDownloadFailed[] = "1037";
 constexpr char kBoxNotOurDevice[] = "1038";
@@ -37,6 +37,8 @@ constexpr char kBoxNotOurDevice[] = "1038";
 constexpr char kInstallerQuestion[] = "1039";
 // Files were there, and every one is marked not to be sent (send flag 0).
 constexpr char kNothingMarkedToSend[] = "1040";
+// Another copy runs (or something holds its name) and shows no window here.
+constexpr char kBoxAlreadyRunning[] = "1041";
 
 struct BuiltInText {
   const char* section;
@@ -69,6 +71,9 @@ constexpr BuiltInText kBuiltInTexts[] = {
      "The driver installer is not beside this program, only in the current folder. Start it?"},
     {kSectionMessage, kNothingMarkedToSend,
      "Nothing to send: every update file here is marked not to be sent."},
+    {kSectionMessage, kBoxAlreadyRunning,
+     "The update tool is already running, perhaps for another user of this computer. Close it "
+     "there and try again."},
 };
 
 }  // namespace lang

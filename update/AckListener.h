@@ -12,7 +12,7 @@
 #include <atomic>
 #include <memory>
 
-#include "framework/UniqueResource.h"
+#include "base/UniqueResource.h"
 
 class PipeCalls;
 

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "framework/MessagePump.h"
-#include "framework/UniqueResource.h"
+#include "base/UniqueResource.h"
 #include "update/AckListener.h"
 
 // The identification request, written alone on "PIPE00".

@@ -77,6 +77,7 @@ enum class RunEnd {
   kClosedWhileWaiting,
   kAnotherCopy,
   kCommandLine,
+  kLogRefused,
 };
 
 enum class EndScope {
@@ -169,6 +170,9 @@ inline constexpr EndRow kEndTable[] = {
      EndShown::kNothing, ExitCode::kAnotherCopy},
     {RunEnd::kCommandLine, EndScope::kProgram, "the command line is not understood", nullptr,
      EndShown::kUsageBox, ExitCode::kCommandLine},
+    // A link, a folder, a device or a second name: refused before any line.
+    {RunEnd::kLogRefused, EndScope::kProgram, "the /log file is refused", nullptr,
+     EndShown::kUsageBox, ExitCode::kCommandLine},
 };
 inline constexpr size_t kEndRowCount = sizeof kEndTable / sizeof kEndTable[0];
 
@@ -184,7 +188,7 @@ constexpr bool InEnumOrder() {
 }
 }  // namespace end_table_detail
 static_assert(end_table_detail::InEnumOrder(), "kEndTable must list the ends in RunEnd's order");
-static_assert(static_cast<size_t>(RunEnd::kCommandLine) + 1 == kEndRowCount,
+static_assert(static_cast<size_t>(RunEnd::kLogRefused) + 1 == kEndRowCount,
               "every RunEnd needs its row");
 
 // The code's meaning, "" for a code that is not in kExitCodes.

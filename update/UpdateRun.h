@@ -7,10 +7,10 @@
 // the device has not taken its start command.
 #include <windows.h>
 
+#include "base/UniqueResource.h"
 #include "device/TimerResolution.h"
 #include "framework/AfxString.h"
 #include "framework/MessagePump.h"
-#include "framework/UniqueResource.h"
 #include "update/RunEnd.h"
 #include "update/RunObserver.h"
 #include "update/RunPlan.h"

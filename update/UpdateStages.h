@@ -8,7 +8,8 @@ struct UpdateStage {
   const char* fileName;   // in the current folder
   const char* statusKey;  // in section "message" of lang.ini
   // Which of the dialog's path members holds the stage's path: the dialog
-  // keeps them in another order than the stages run.
+  // keeps them in another order than the stages run, as the original dialog
+  // does; nothing else depends on that order.
   int pathSlot;
 };
 

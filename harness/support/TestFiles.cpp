@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "framework/UniqueResource.h"
+#include "base/UniqueResource.h"
 #include "text/Utf8Path.h"
 
 std::string BinFolder() {

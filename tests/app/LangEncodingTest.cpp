@@ -8,7 +8,7 @@
 #include <ostream>
 #include <string>
 
-#include "device/BoxTexts.h"
+#include "harness/session/BoxTexts.h"
 #include "harness/session/ProgramSession.h"
 #include "harness/support/EncodedText.h"
 #include "harness/support/Widen.h"

@@ -283,6 +283,7 @@ const RunEnd kShownElsewhere[] = {
     RunEnd::kSenderUnfinished,  // a sender without a verdict: UpdateRunUnitTest
     RunEnd::kDeviceGone,        // gone between stages: UpdateRunUnitTest
     RunEnd::kAnotherCopy,       // OneCopyTest
+    RunEnd::kLogRefused,        // LogFileTest
 };
 
 DeviceEmulatorConfig ConfigFor(const UnattendedCase& c) {

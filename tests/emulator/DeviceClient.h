@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/UniqueResource.h"
+#include "base/UniqueResource.h"
 
 class ZumelLibrary {
  public:

@@ -174,4 +174,27 @@ TEST_F(InstallPackage, InstallsRunsUpgradesRefusesSameOrOlderAndRemovesCleanly) 
   EXPECT_FALSE(AppsEntryValue(upgraded[0], L"DisplayName").has_value());
 }
 
+// The program trusts the files beside it: a folder outside Program Files,
+// which users may be able to write, is refused before anything is installed.
+TEST_F(InstallPackage, RefusesAFolderOutsideProgramFiles) {
+  const std::wstring outside = L"C:\\QuelvoOutside";
+  const std::wstring climbsOut = ShellFolder(CSIDL_PROGRAM_FILES) + L"\\..\\QuelvoOutside";
+  for (const std::wstring& folder : {outside, climbsOut}) {
+    EXPECT_EQ(
+        RunMsiexec(L"/i " + Quoted(ReleasePackage()) + L" INSTALLDIR=" + Quoted(folder) + L" /qn"),
+        kInstallFailed)
+        << Utf8Of(folder);
+    EXPECT_TRUE(InstalledProducts(upgradeCode).empty());
+    EXPECT_EQ(::GetFileAttributesW(outside.c_str()), INVALID_FILE_ATTRIBUTES);
+  }
+  // A folder of its own under Program Files is taken.
+  const std::wstring inside = ShellFolder(CSIDL_PROGRAM_FILES) + L"\\Quelvo Elsewhere";
+  ASSERT_EQ(
+      RunMsiexec(L"/i " + Quoted(ReleasePackage()) + L" INSTALLDIR=" + Quoted(inside) + L" /qn"),
+      0u);
+  EXPECT_TRUE(FileExists(Utf8Of(inside) + "\\Quelvo.exe"));
+  EXPECT_EQ(RunMsiexec(L"/x " + Quoted(ReleasePackage()) + L" /qn"), 0u);
+  EXPECT_EQ(::GetFileAttributesW(inside.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
 }  // namespace

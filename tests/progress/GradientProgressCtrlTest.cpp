@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "app/resource.h"
+#include "base/SelectedObject.h"
+#include "base/UniqueResource.h"
 #include "framework/Dc.h"
-#include "framework/SelectedObject.h"
-#include "framework/UniqueResource.h"
 #include "framework/Wnd.h"
 #include "framework/WorkerThread.h"
 #include "progress/GradientProgressCtrl.h"

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "text/LangKeys.h"
+
 namespace {
 const char kWindowClass[] = "QuelvoFakeDialog";
 constexpr UINT kRunPostedCalls = WM_APP;
@@ -114,8 +116,6 @@ std::vector<int> FakeDialog::Positions() const {
   return m_positions;
 }
 
-void FakeDialog::ShowResult(const char*) {}
-
 void FakeDialog::SetStageText(const char* text) {
   {
     std::lock_guard<std::mutex> hold(m_lock);
@@ -162,13 +162,17 @@ void FakeDialog::SetPresenceTimer(UINT periodMs) {
   m_timerPeriods.push_back(periodMs);
 }
 
-void FakeDialog::SetStatusText(const char* text) {
+void FakeDialog::ShowDeviceStatus(bool attached) {
   std::lock_guard<std::mutex> hold(m_lock);
-  m_statusTexts.push_back(text);
+  m_statusTexts.push_back(Keyed(attached ? lang::kDeviceAttached : lang::kDeviceNotAttached));
 }
 
-bool FakeDialog::AskYesNo(const char* text) {
-  ShowBox(text, MB_YESNO);
+void FakeDialog::ShowLibraryUnloaded() { ShowBox(Keyed(lang::kBoxLibraryUnloaded).c_str(), MB_OK); }
+
+void FakeDialog::ShowDeviceLost() { ShowBox(Keyed(lang::kBoxDownloadFailed).c_str(), MB_ICONSTOP); }
+
+bool FakeDialog::AskToStartInstaller(const char* path) {
+  ShowBox((Keyed(lang::kInstallerQuestion) + "\n\n" + path).c_str(), MB_YESNO);
   return answerYes;
 }
 

@@ -59,7 +59,8 @@ class FakeDialog : public UpdateRunHost, public PresenceHost {
   // UpdateRunHost and its SenderView.
   void DisableUpdateButton() override;
   void ShowProgress(int position) override;
-  void ShowResult(const char* text) override;
+  void ShowImageSent() override {}
+  void ShowResult(const char*) override {}
   void ResetProgress() override;
   int ProgressPosition() const override;
   // Every position the sender showed, in order.
@@ -67,20 +68,24 @@ class FakeDialog : public UpdateRunHost, public PresenceHost {
   void SetStageText(const char* text) override;
   void CloseDialog() override;
   void ExitProgram() override;
-  void EnableUpdateButton() override;
   void ProbeDeviceNow() override;
   bool HandleDialogMessage(MSG&) override { return false; }
   void MoveFocusFromUpdateButton() override {}
-  // Both hosts.
   void ShowBox(const char* text, UINT type) override;
   const char* MessageText(const char* key) override;
+  // DialogHost, for both.
+  void EnableUpdateButton() override;
   void SetPresenceTimer(UINT periodMs) override;
   void UpdateControls() override {}
-  // PresenceHost. A question is kept as a box of type MB_YESNO and answered
-  // with `answerYes`; the program folder is `programFolder`.
-  void SetStatusText(const char* text) override;
+  // PresenceHost, kept in the words the dialog chooses for what the watch
+  // tells: a status text or box by its key, the installer's question as a
+  // box of type MB_YESNO with the path on a line of its own, answered with
+  // `answerYes`. The program folder is `programFolder`.
+  void ShowDeviceStatus(bool attached) override;
+  void ShowLibraryUnloaded() override;
+  void ShowDeviceLost() override;
+  bool AskToStartInstaller(const char* path) override;
   void ExitAfterFatalBox() override;
-  bool AskYesNo(const char* text) override;
   const char* ProgramFolder() override { return programFolder.c_str(); }
 
   bool answerYes = false;

@@ -12,9 +12,9 @@
 #include <cstring>
 #include <thread>
 
+#include "base/UniqueResource.h"
 #include "device/PipeCalls.h"
-#include "device/PresenceWatch.h"
-#include "framework/UniqueResource.h"
+#include "device/PresenceTimer.h"
 #include "harness/session/WireReference.h"
 #include "tests/update/EmulatedSurroundings.h"
 #include "tests/update/FakeDialog.h"
@@ -505,8 +505,7 @@ TEST_P(UpdatingFlag, IsClearedOnlyByARunThroughEveryStage) {
   if (c.endKey) {
     EXPECT_EQ(dialog.LastStageText(), Keyed(c.endKey));
   }
-  EXPECT_EQ(dialog.TimerPeriods(),
-            std::vector<UINT>(c.imagesSent, PresenceWatch::kAttachedPeriodMs));
+  EXPECT_EQ(dialog.TimerPeriods(), std::vector<UINT>(c.imagesSent, presence::kAttachedPeriodMs));
   EXPECT_FALSE(run.HoldsTimerResolution());
 }
 
