@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs the fault campaign alone (it also runs within scripts/test.sh) on the
 # 64-bit build and prints its report table, assembled from the rows each case
-# wrote. Extra arguments go to ctest. The randomized campaign runs its fixed
-# seeds, or QUELVO_CAMPAIGN_SEEDS=FIRST-LAST (100-199 here unless set).
+# wrote. Extra arguments go to ctest. Then the randomized campaign runs a
+# longer range of seeds, QUELVO_CAMPAIGN_SEEDS=FIRST-LAST (100-199 unless
+# set), each printing its draw and its end.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 # The report table is assembled by a small Python script.
 install_missing python3
@@ -12,9 +13,12 @@ trap stop_all EXIT
 start_display
 start_wine
 rm -rf "$BUILD_DIR/fault-campaign"
-export QUELVO_CAMPAIGN_SEEDS=${QUELVO_CAMPAIGN_SEEDS:-100-199}
 status=0
 (cd "$BUILD_DIR" && ctest --output-on-failure --timeout 600 -j "${TEST_JOBS:-2}" -R 'Fault[A-Z]' "$@") ||
   status=$?
 python3 "$ROOT_DIR/tests/faults/campaign_table.py" "$BUILD_DIR/fault-campaign" || status=$?
+# The seeds are read when the program starts, so the range runs in one go.
+(cd "$BUILD_DIR/bin" &&
+  QUELVO_CAMPAIGN_SEEDS=${QUELVO_CAMPAIGN_SEEDS:-100-199} "$WINE64" fault_tests.exe \
+    --gtest_filter='Seeds/RandomFaultCampaign.*' </dev/null) || status=$?
 exit $status

@@ -9,8 +9,8 @@
 //   table with that exit code;
 // - the device never gets a byte twice: what it holds is a beginning of what
 //   the planned files would send.
-// The suite runs a fixed list of seeds; QUELVO_CAMPAIGN_SEEDS=FIRST-LAST
-// (scripts/faults.sh) runs those instead.
+// The suite runs a fixed list of seeds; QUELVO_CAMPAIGN_SEEDS=FIRST-LAST runs
+// those instead (scripts/faults.sh runs fault_tests.exe so, directly).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -201,7 +201,14 @@ TEST_P(RandomFaultCampaign, HoldsItsOneInvariant) {
   const DWORD code = *session.app.WaitForExit(0);
   const std::string log = ReadText(session.folder.InCurrentFolder(kLogName));
   const Bytes held = session.device.Bytes();
-  std::cout << "seed " << seed << ":" << draw.description << " -> exit " << code << "\n";
+  // For the campaign's report: the end, and how soon the device answered.
+  std::string reply;
+  const size_t replied = log.find(" ms after the request");
+  if (replied != std::string::npos) {
+    const size_t from = log.rfind(", ", replied) + 2;
+    reply = "; reply after " + log.substr(from, replied - from) + " ms";
+  }
+  std::cout << "seed " << seed << ":" << draw.description << " -> exit " << code << reply << "\n";
 
   // Never a byte twice, never out of order.
   ASSERT_LE(held.size(), planned.size()) << log;
@@ -222,6 +229,9 @@ TEST_P(RandomFaultCampaign, HoldsItsOneInvariant) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RandomFaultCampaign, ::testing::ValuesIn(CampaignSeeds()));
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomFaultCampaign, ::testing::ValuesIn(CampaignSeeds()),
+                         [](const ::testing::TestParamInfo<unsigned>& info) {
+                           return "Seed" + std::to_string(info.param);
+                         });
 
 }  // namespace
