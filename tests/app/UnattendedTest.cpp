@@ -274,14 +274,14 @@ const UnattendedCase kCases[] = {
      {}},
 };
 
-// Rows no emulated device brings about, and where each is shown.
+// Rows no /auto case here brings about, and where each is shown, if at all.
 const RunEnd kShownElsewhere[] = {
-    RunEnd::kNoDevice,          // no /auto run starts without a device: UpdatingFlag
-    RunEnd::kNoReply,           // a listener stuck in the library: Identification tests
-    RunEnd::kFileNotLoaded,     // changed between check and load: UpdateRunUnitTest
+    RunEnd::kNoDevice,          // /auto starts no run without a device: UpdatingFlag
+    RunEnd::kNoReply,           // a listener stuck in the library: UpdateRunPhases
+    RunEnd::kFileNotLoaded,     // changed between check and load: the file campaign
     RunEnd::kNoWorkerThread,    // no thread to be had: not provoked
-    RunEnd::kSenderUnfinished,  // a sender without a verdict: UpdateRunUnitTest
-    RunEnd::kDeviceGone,        // gone between stages: UpdateRunUnitTest
+    RunEnd::kSenderUnfinished,  // a sender ends with a flag unless stopped: not provoked
+    RunEnd::kDeviceGone,        // the watch finds a lost device first: not provoked
     RunEnd::kAnotherCopy,       // OneCopyTest
     RunEnd::kLogRefused,        // LogFileTest
 };
