@@ -127,12 +127,36 @@ CommandLine ParseCommandLine(const char* text) {
   bool seen[kOptionCount] = {};
   const char* cursor = text ? text : "";
   std::string word;
+  size_t words = 0;
+  // The first word without an option mark, and whether it came before any
+  // word that was not understood.
+  bool sawPlain = false;
+  bool plainCameFirst = false;
+  std::string plainWord;
   // Read to the end after a word that is not understood: /auto may follow.
   while (NextWord(cursor, word)) {
+    ++words;
+    if (word.empty() || !IsOptionMark(word[0])) {
+      if (!sawPlain) {
+        sawPlain = true;
+        plainCameFirst = line.understood;
+        plainWord = word;
+      }
+      continue;
+    }
     if (!ApplyWord(word, seen, line) && line.understood) {
       line.understood = false;
       line.notUnderstood = word;
     }
+  }
+  if (sawPlain && line.unattended) {
+    // A script's typing error: a word it meant as an option.
+    if (plainCameFirst) {
+      line.understood = false;
+      line.notUnderstood = plainWord;
+    }
+  } else if (sawPlain && words == 1) {
+    line.openedPath = plainWord;
   }
   // The usage is a box, and /auto shows none.
   if (line.understood && line.help && line.unattended) {

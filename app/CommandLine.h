@@ -29,6 +29,10 @@ struct CommandLine {
   unsigned waitSeconds = kDefaultWaitSeconds;
   // /log: as given; empty: the usual log only.
   std::string logFile;
+  // A word without an option mark given alone, as given: a folder or file
+  // opened with the program (dropped on it, "Open with"). Without /auto
+  // other such words are passed over; with /auto none is understood.
+  std::string openedPath;
 };
 
 // `text` is the command line after the program's name, in UTF-8; null is

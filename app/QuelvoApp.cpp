@@ -10,10 +10,10 @@
 #include "app/ExitCode.h"
 #include "app/OneCopy.h"
 #include "app/QuelvoDlg.h"
+#include "app/UpdateFolderChoice.h"
 #include "device/LibrarySearch.h"
 #include "framework/ComApartment.h"
 #include "framework/MessageBox.h"
-#include "text/FixedText.h"
 #include "text/Utf8Path.h"
 
 namespace {
@@ -25,23 +25,17 @@ void ShowUsage(const std::string& before, UINT icon) {
   AfxMessageBox(text.c_str(), MB_OK | icon);
 }
 
-// The update folder is held in 260 bytes: a longer one goes by its short
-// form, and is never cut (a cut path could name another folder).
-bool FitFolder(std::string& folder) {
-  if (folder.size() < kFixedTextSize) return true;
-  std::string shortFolder;
-  if (!ShortPathUtf8(folder.c_str(), shortFolder) || shortFolder.size() >= kFixedTextSize) {
-    return false;
-  }
-  folder = shortFolder;
-  return true;
-}
-
 // The paths of the command line made absolute, as the current folder is now;
 // false when one cannot be.
 bool MakePathsAbsolute(CommandLine& line) {
-  if (!line.folder.empty() && !(FullPathOf(line.folder, line.folder) && FitFolder(line.folder))) {
+  if (!line.folder.empty() &&
+      !(FullPathOf(line.folder, line.folder) && UpdateFolderChoice::FitFolder(line.folder))) {
     return false;
+  }
+  // What was opened with the program and names nothing is passed over, as
+  // the program always passed over its command line.
+  if (!line.openedPath.empty() && !UpdateFolderChoice::FolderOf(line.openedPath, line.openedPath)) {
+    line.openedPath.clear();
   }
   if (!line.logFile.empty() && !FullPathOf(line.logFile, line.logFile)) return false;
   return true;

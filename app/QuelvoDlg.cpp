@@ -1,10 +1,16 @@
 #include "app/QuelvoDlg.h"
 
 #include <windows.h>
+// windows.h must come first.
+#include <shellapi.h>
+
+#include <string>
 
 #include "app/AboutDlg.h"
+#include "app/FolderPicker.h"
 #include "app/OneCopy.h"
 #include "app/ProgressLook.h"
+#include "app/UpdateFolderChoice.h"
 #include "app/resource.h"
 #include "device/DriverInstaller.h"
 #include "framework/DataExchange.h"
@@ -34,6 +40,7 @@ const MessageEntry<CQuelvoDlg> CQuelvoDlg::kMessageMap[] = {
     OnMessage<&CQuelvoDlg::OnTaskbarButtonCreated>(TaskbarProgress::ButtonCreatedMessage()),
     OnMessage<&CQuelvoDlg::OnUnattendedStart>(kStartUnattendedRun),
     OnMessage<&CQuelvoDlg::OnDestroy>(WM_DESTROY),
+    OnMessage<&CQuelvoDlg::OnDropFiles>(WM_DROPFILES),
 };
 
 CQuelvoDlg::CQuelvoDlg(CWnd* parent)
@@ -57,6 +64,18 @@ const char* CQuelvoDlg::LoadLangText(const char* section, const char* key) {
 
 void CQuelvoDlg::UseCommandLine(const CommandLine& line) {
   m_strUpdateFolder = line.folder.c_str();
+  if (!line.openedPath.empty()) {
+    ChooseUpdateFolder(line.openedPath);
+  } else if (line.folder.empty() && !line.unattended) {
+    FixedText current;
+    const DWORD length = CurrentFolderUtf8(current);
+    std::string substitute;
+    if (length > 0 && length < kFixedTextSize &&
+        UpdateFolderChoice::SubstituteFor(current, m_szProgramFolder, substitute)) {
+      m_strUpdateFolder = substitute.c_str();
+      m_bNameUpdateFolder = true;
+    }
+  }
   if (!line.logFile.empty()) m_surroundings.Log().AlsoWriteTo(line.logFile);
   if (line.unattended) m_unattended.Enable(line.waitSeconds);
 }
@@ -75,6 +94,13 @@ BOOL CQuelvoDlg::OnInitDialog() {
   m_surroundings.SetWindow(m_hWnd);
 
   if (HMENU systemMenu = GetSystemMenu(FALSE)) {
+    std::wstring chooseItem;
+    if (!m_unattended.Active() &&
+        WideFromUtf8(LoadLangText(lang::kSectionControl, lang::kChooseFolderItem), chooseItem) &&
+        !chooseItem.empty()) {
+      ::AppendMenuW(systemMenu, MF_SEPARATOR, 0, nullptr);
+      ::AppendMenuW(systemMenu, MF_STRING, IDM_CHOOSE_FOLDER, chooseItem.c_str());
+    }
     CString aboutItem;
     aboutItem.LoadString(IDS_ABOUTBOX);
     if (!aboutItem.IsEmpty()) {
@@ -97,6 +123,8 @@ BOOL CQuelvoDlg::OnInitDialog() {
   SetDlgItemText(IDC_DEVICE_STATUS, LoadLangText(lang::kSectionMessage, lang::kDeviceNotAttached));
 
   ResetProgress();
+  if (!m_unattended.Active()) ::DragAcceptFiles(m_hWnd, TRUE);
+  if (m_bNameUpdateFolder) ShowUpdateFolder();
   if (m_unattended.Active()) {
     // No one is there to answer the driver installer: it is taken as
     // started. The update starts by itself, so the button takes no click.
@@ -123,6 +151,10 @@ void CQuelvoDlg::ResetProgress() {
 }
 
 bool CQuelvoDlg::OnSysCommand(UINT id, LPARAM) {
+  if ((id & kSystemCommandMask) == IDM_CHOOSE_FOLDER) {
+    PickUpdateFolder();
+    return true;
+  }
   if ((id & kSystemCommandMask) != IDM_ABOUTBOX) return false;
   CAboutDlg about;
   about.DoModal();
@@ -180,6 +212,49 @@ void CQuelvoDlg::OnTaskbarButtonCreated() { m_surroundings.TaskbarButtonCreated(
 void CQuelvoDlg::OnUnattendedStart() {
   m_run.Run();
   EndDialog(IDOK);
+}
+
+void CQuelvoDlg::OnDropFiles(WPARAM dropHandle) {
+  HDROP drop = reinterpret_cast<HDROP>(dropHandle);
+  // The first of what was dropped; the system frees the rest with it.
+  const UINT length = ::DragQueryFileW(drop, 0, nullptr, 0);
+  std::wstring path(length + 1, L'\0');
+  const bool named = length > 0 && ::DragQueryFileW(drop, 0, &path[0], length + 1) == length;
+  ::DragFinish(drop);
+  path.resize(length);
+  std::string utf8;
+  std::string folder;
+  if (named && !m_unattended.Active() && Utf8FromWide(path.data(), path.size(), utf8) &&
+      UpdateFolderChoice::FolderOf(utf8, folder)) {
+    ChooseUpdateFolder(folder);
+    ShowUpdateFolder();
+  }
+}
+
+void CQuelvoDlg::PickUpdateFolder() {
+  FixedText start;
+  if (UpdateFolder(start) >= kFixedTextSize) start[0] = '\0';
+  const std::string title = LoadLangText(lang::kSectionControl, lang::kChooseFolderItem);
+  std::string picked;
+  std::string folder;
+  if (PickFolder(m_hWnd, title, start, picked) && UpdateFolderChoice::FolderOf(picked, folder)) {
+    ChooseUpdateFolder(folder);
+    ShowUpdateFolder();
+  }
+}
+
+void CQuelvoDlg::ChooseUpdateFolder(const std::string& folder) {
+  m_strUpdateFolder = folder.c_str();
+  m_bNameUpdateFolder = true;
+  UpdateFolderChoice::Remember(folder);
+}
+
+void CQuelvoDlg::ShowUpdateFolder() {
+  // The path follows the text, never inside it: it is no format.
+  std::string text = LoadLangText(lang::kSectionMessage, lang::kUpdateFolderIs);
+  text += '\n';
+  text += static_cast<const char*>(m_strUpdateFolder);
+  SetStageText(text.c_str());
 }
 
 bool CQuelvoDlg::OnDestroy() {

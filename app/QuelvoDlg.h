@@ -53,6 +53,14 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   void OnTaskbarButtonCreated();
   void OnUnattendedStart();
   bool OnDestroy();
+  void OnDropFiles(WPARAM dropHandle);
+
+  // The update folder a person chose (picked, dropped, opened with the
+  // program): used from the next run on, kept for the next start, and
+  // named on the stage line.
+  void ChooseUpdateFolder(const std::string& folder);
+  void ShowUpdateFolder();
+  void PickUpdateFolder();
 
   // What the update run and the presence watch ask of the dialog.
   void ShowBox(const char* text, UINT type) override;
@@ -96,8 +104,11 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   FixedText m_szLangText;
   // Where the driver installer ships; empty when its path does not fit.
   FixedText m_szProgramFolder;
-  // From /folder; empty: the current folder.
+  // From /folder or a person's choice; empty: the current folder.
   CString m_strUpdateFolder;
+  // The stage line names the update folder once the dialog is open: it was
+  // chosen, or taken in place of the program's own folder.
+  bool m_bNameUpdateFolder = false;
 
   // Declared after the members they work on.
   RunSurroundings m_surroundings;

@@ -24,3 +24,5 @@
 // The system-menu command that opens the About box. The platform keeps the
 // low four bits of system commands for itself.
 #define IDM_ABOUTBOX 0x0010
+// The system-menu command that opens the folder picker.
+#define IDM_CHOOSE_FOLDER 0x0030

@@ -13,6 +13,8 @@ constexpr char kWindowTitle[] = "100";
 // [control]
 constexpr char kCancelCaption[] = "1001";
 constexpr char kUpdateCaption[] = "1002";
+// The system-menu item that opens the folder picker.
+constexpr char kChooseFolderItem[] = "1050";
 // [message]
 constexpr char kDeviceNotReady[] = "1021";
 constexpr char kNotUpdateFile[] = "1022";
@@ -35,6 +37,10 @@ constexpr char kBoxNotOurDevice[] = "1038";
 // Asked before a driver installer found only in the current folder is
 // started; the installer's full path follows it.
 constexpr char kInstallerQuestion[] = "1039";
+// Stage line: the update folder was chosen, or taken for a copy started in
+// its own folder without update files; the folder's path follows on the
+// next line, as it does after "1035".
+constexpr char kUpdateFolderIs[] = "1051";
 
 struct BuiltInText {
   const char* section;
@@ -44,8 +50,9 @@ struct BuiltInText {
 
 constexpr BuiltInText kBuiltInTexts[] = {
     {kSectionTitle, kWindowTitle, "Quelvo Device Update"},
-    {kSectionControl, kCancelCaption, "Close"},
-    {kSectionControl, kUpdateCaption, "Update Device"},
+    {kSectionControl, kCancelCaption, "&Close"},
+    {kSectionControl, kUpdateCaption, "&Update Device"},
+    {kSectionControl, kChooseFolderItem, "Choose update folder\xE2\x80\xA6"},
     {kSectionMessage, kDeviceNotReady,
      "The device is not ready. Check the USB cable and try again."},
     {kSectionMessage, kNotUpdateFile, "This file is not an update file for this device."},
@@ -65,6 +72,7 @@ constexpr BuiltInText kBuiltInTexts[] = {
     {kSectionMessage, kBoxNotOurDevice, "This is Not KALDER !"},
     {kSectionMessage, kInstallerQuestion,
      "The driver installer is not beside this program, only in the current folder. Start it?"},
+    {kSectionMessage, kUpdateFolderIs, "Update files are taken from this folder:"},
 };
 
 }  // namespace lang

@@ -1,6 +1,7 @@
 #include "update/UpdateRun.h"
 
 #include <cstring>
+#include <string>
 
 #include "device/DeviceLibrary.h"
 #include "device/PipeTransfer.h"
@@ -112,7 +113,13 @@ void UpdateRun::Run() {
 
 void UpdateRun::SayRunEnd(bool anySent) {
   if (!anySent) {
-    m_host.SetStageText(m_host.MessageText(lang::kNoUpdateFile));
+    // The folder follows the text, never inside it: a path is no format.
+    std::string text = m_host.MessageText(lang::kNoUpdateFile);
+    if (!m_strFolder.IsEmpty()) {
+      text += '\n';
+      text += static_cast<const char*>(m_strFolder);
+    }
+    m_host.SetStageText(text.c_str());
     return;
   }
   m_host.SetStageText(m_host.MessageText(lang::kUpdateComplete));
@@ -243,6 +250,7 @@ void UpdateRun::PrepareStages() {
   FixedText folder;
   DWORD length = m_host.UpdateFolder(folder);
   if (length == 0 || length >= kFixedTextSize) folder[0] = '\0';
+  m_strFolder = static_cast<const char*>(folder);
   for (const UpdateStage& stage : kUpdateStages) {
     FixedText path;
     FormUpdateFilePath(folder, stage.fileName, path);

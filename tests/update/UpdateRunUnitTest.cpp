@@ -17,6 +17,7 @@
 #include "tests/update/ScopedSenderSetup.h"
 #include "tests/update/StandInRunState.h"
 #include "text/LangKeys.h"
+#include "text/Utf8Path.h"
 #include "update/UpdateRun.h"
 
 namespace {
@@ -446,7 +447,13 @@ TEST_P(UpdatingFlag, IsClearedOnlyByARunThroughEveryStage) {
   EXPECT_EQ(awaitingNextDevice, c.awaitingNextDeviceAfter);
   if (c.endKey) {
     ASSERT_FALSE(dialog.StageTexts().empty());
-    EXPECT_EQ(dialog.StageTexts().back(), Keyed(c.endKey));
+    std::string expected = Keyed(c.endKey);
+    // The folder the run looked in follows on a line of its own.
+    FixedText folder;
+    if (std::string(c.endKey) == lang::kNoUpdateFile && CurrentFolderUtf8(folder) > 0) {
+      expected = expected + "\n" + folder;
+    }
+    EXPECT_EQ(dialog.StageTexts().back(), expected);
   }
   EXPECT_EQ(dialog.TimerPeriods(),
             std::vector<UINT>(c.imagesSent, PresenceWatch::kAttachedPeriodMs));
