@@ -17,8 +17,6 @@
 #include "text/Utf8Path.h"
 
 namespace {
-const char kRegistryKey[] = "Local AppWizard-Generated Applications";
-
 void ShowUsage(const std::string& before, UINT icon) {
   const std::string text =
       before + kCommandLineUsage + "\n\nExit codes with /auto:\n" + ExitCodeList();
@@ -55,7 +53,7 @@ BOOL CQuelvoApp::InitInstance() {
   ::InitCommonControlsEx(&controls);
   CWinApp::InitInstance();
   AfxEnableControlContainer();
-  SetRegistryKey(kRegistryKey);
+  SetRegistryKey(kQuelvoRegistryKey);
 
   CommandLine line = ParseCommandLine(m_lpCmdLine);
   if (line.understood && !line.help && !MakePathsAbsolute(line)) line.understood = false;

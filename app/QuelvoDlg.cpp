@@ -8,6 +8,7 @@
 
 #include "app/AboutDlg.h"
 #include "app/FolderPicker.h"
+#include "app/LiveRegion.h"
 #include "app/OneCopy.h"
 #include "app/ProgressLook.h"
 #include "app/UpdateFolderChoice.h"
@@ -121,6 +122,7 @@ BOOL CQuelvoDlg::OnInitDialog() {
   SetDlgItemText(IDC_UPDATE_BUTTON, LoadLangText(lang::kSectionControl, lang::kUpdateCaption));
   SetDlgItemText(IDCANCEL, LoadLangText(lang::kSectionControl, lang::kCancelCaption));
   SetDlgItemText(IDC_DEVICE_STATUS, LoadLangText(lang::kSectionMessage, lang::kDeviceNotAttached));
+  MarkLiveRegions();
 
   ResetProgress();
   if (!m_unattended.Active()) ::DragAcceptFiles(m_hWnd, TRUE);
@@ -266,7 +268,9 @@ void CQuelvoDlg::DisableUpdateButton() { EnableDlgItem(IDC_UPDATE_BUTTON, FALSE)
 
 void CQuelvoDlg::ShowProgress(int position) { m_ctrlProgress.SetPosNoWait(position); }
 
-void CQuelvoDlg::ShowResult(const char* text) { SetDlgItemText(IDC_RESULT_TEXT, text); }
+void CQuelvoDlg::ShowResult(const char* text) {
+  LiveRegion::SetText(GetDlgItem(IDC_RESULT_TEXT), text);
+}
 
 void CQuelvoDlg::ShowBox(const char* text, UINT type) {
   if (m_unattended.Active()) {
@@ -288,9 +292,22 @@ const char* CQuelvoDlg::MessageText(const char* key) {
   return LoadLangText(lang::kSectionMessage, key);
 }
 
-void CQuelvoDlg::SetStageText(const char* text) { SetDlgItemText(IDC_STAGE_TEXT, text); }
+void CQuelvoDlg::SetStageText(const char* text) {
+  LiveRegion::SetText(GetDlgItem(IDC_STAGE_TEXT), text);
+}
 
-void CQuelvoDlg::SetStatusText(const char* text) { SetDlgItemText(IDC_DEVICE_STATUS, text); }
+void CQuelvoDlg::SetStatusText(const char* text) {
+  LiveRegion::SetText(GetDlgItem(IDC_DEVICE_STATUS), text);
+}
+
+void CQuelvoDlg::MarkLiveRegions() {
+  const UniqueComInterface<IAccPropServices> services = LiveRegion::SystemServices();
+  for (int id : {IDC_DEVICE_STATUS, IDC_STAGE_TEXT, IDC_RESULT_TEXT}) {
+    LiveRegion::MarkPolite(services.get(), GetDlgItem(id));
+  }
+  // The bar is named by what is being sent.
+  m_ctrlProgress.SetAccessibleLabel(GetDlgItem(IDC_STAGE_TEXT));
+}
 
 void CQuelvoDlg::UpdateControls() { UpdateData(FALSE); }
 

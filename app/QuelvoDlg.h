@@ -61,6 +61,8 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   void ChooseUpdateFolder(const std::string& folder);
   void ShowUpdateFolder();
   void PickUpdateFolder();
+  // The status, stage and result lines are read out as they change.
+  void MarkLiveRegions();
 
   // What the update run and the presence watch ask of the dialog.
   void ShowBox(const char* text, UINT type) override;

@@ -4,6 +4,8 @@
 // background right of the position, and an optional percentage text.
 // It keeps its own range and position; the platform control's copy (cut to
 // 16 bits) only drives the repaints.
+#include <string>
+
 #include "framework/AfxString.h"
 #include "framework/MessageMap.h"
 #include "framework/ProgressCtrl.h"
@@ -34,6 +36,25 @@ class CGradientProgressCtrl : public CProgressCtrl {
   void SetTextColor(COLORREF color) { m_clrText = color; }
   void SetShowPercent(BOOL show) { m_bShowPercent = show; }
 
+  // The percentage text's font; null: the paint DC's own. Not owned; it
+  // must outlive the bar's paints. Takes effect at the next paint.
+  void SetTextFont(HFONT font) { m_hTextFont = font; }
+
+  // Accessibility clients hear the bar named by the text of `label` (the
+  // line saying what is being sent) and its percentage as its value.
+  void SetAccessibleLabel(HWND label) { m_hLabel = label; }
+
+  // Where the bar learns whether high contrast is on; the system's setting
+  // unless a test gives its own. With it on the bar shows the system's
+  // highlight over its window colour, and the text in the matching text
+  // colours, instead of its own colours.
+  using HighContrastQuery = bool (*)();
+  void SetHighContrastQuery(HighContrastQuery query) { m_highContrast = query; }
+  static bool SystemHighContrast();
+
+  // The text the bar shows for `pos` ("45%"); empty where it shows none.
+  std::string PercentText(int pos) const;
+
   // Paints the whole control onto `dc`, which covers the client area; the
   // paint cycle hands it the control's paint DC.
   void Paint(CDC& dc);
@@ -44,7 +65,12 @@ class CGradientProgressCtrl : public CProgressCtrl {
  private:
   void OnPaint();
   BOOL OnEraseBkgnd();
+  LRESULT OnGetObject(WPARAM flags, LPARAM objectId);
+  LRESULT OnPercentText(WPARAM size, LPARAM buffer);
   void DrawGradient(CDC* target, const RECT& client, int& filledWidth);
+  void PaintHighContrast(CDC& dc, const RECT& client, int pos);
+  // Tells accessibility clients when the percentage shown changes.
+  void AnnounceValue(int oldPos, int newPos);
 
   static const MessageEntry<CGradientProgressCtrl> kMessageMap[];
 
@@ -61,4 +87,7 @@ class CGradientProgressCtrl : public CProgressCtrl {
   COLORREF m_clrBackground;
   COLORREF m_clrText = 0;
   BOOL m_bShowPercent = FALSE;
+  HFONT m_hTextFont = nullptr;
+  HWND m_hLabel = nullptr;
+  HighContrastQuery m_highContrast = &SystemHighContrast;
 };
