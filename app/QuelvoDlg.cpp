@@ -28,6 +28,10 @@ namespace {
 constexpr UINT kSystemCommandMask = 0xFFF0;
 // Posted to start the update without a click.
 constexpr UINT kStartUnattendedRun = WM_APP;
+// Posted to scale the banner once the system has scaled the dialog.
+constexpr UINT kFitBanner = WM_APP + 1;
+// Sent when the window's resolution changes (Windows 8.1 and later).
+constexpr UINT kDpiChanged = 0x02E0;
 }  // namespace
 
 const MessageEntry<CQuelvoDlg> CQuelvoDlg::kMessageMap[] = {
@@ -42,6 +46,8 @@ const MessageEntry<CQuelvoDlg> CQuelvoDlg::kMessageMap[] = {
     OnMessage<&CQuelvoDlg::OnUnattendedStart>(kStartUnattendedRun),
     OnMessage<&CQuelvoDlg::OnDestroy>(WM_DESTROY),
     OnMessage<&CQuelvoDlg::OnDropFiles>(WM_DROPFILES),
+    OnMessage<&CQuelvoDlg::OnDpiChanged>(kDpiChanged),
+    OnMessage<&CQuelvoDlg::OnFitBanner>(kFitBanner),
 };
 
 CQuelvoDlg::CQuelvoDlg(CWnd* parent)
@@ -117,6 +123,7 @@ BOOL CQuelvoDlg::OnInitDialog() {
 
   SetIcon(m_hIcon, TRUE);
   SetIcon(m_hIcon, FALSE);
+  OnFitBanner();
 
   SetWindowText(LoadLangText(lang::kSectionTitle, lang::kWindowTitle));
   SetDlgItemText(IDC_UPDATE_BUTTON, LoadLangText(lang::kSectionControl, lang::kUpdateCaption));
@@ -259,7 +266,16 @@ void CQuelvoDlg::ShowUpdateFolder() {
   SetStageText(text.c_str());
 }
 
+bool CQuelvoDlg::OnDpiChanged() {
+  ::PostMessageW(m_hWnd, kFitBanner, 0, 0);
+  // The system's own handling moves and scales the dialog.
+  return false;
+}
+
+void CQuelvoDlg::OnFitBanner() { m_banner.Fit(GetDlgItem(IDC_BANNER), IDB_BANNER); }
+
 bool CQuelvoDlg::OnDestroy() {
+  m_banner.Restore();
   OneCopy::UnmarkWindow(m_hWnd);
   return false;
 }

@@ -4,6 +4,7 @@
 // run. Both work on the dialog's members below and reach its controls
 // through their host interfaces.
 #include "app/CommandLine.h"
+#include "app/DpiScale.h"
 #include "app/RunSurroundings.h"
 #include "app/UnattendedRun.h"
 #include "device/PresenceWatch.h"
@@ -54,6 +55,9 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   void OnUnattendedStart();
   bool OnDestroy();
   void OnDropFiles(WPARAM dropHandle);
+  // The system has scaled the dialog for a screen of another resolution.
+  bool OnDpiChanged();
+  void OnFitBanner();
 
   // The update folder a person chose (picked, dropped, opened with the
   // program): used from the next run on, kept for the next start, and
@@ -111,6 +115,7 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   // The stage line names the update folder once the dialog is open: it was
   // chosen, or taken in place of the program's own folder.
   bool m_bNameUpdateFolder = false;
+  ScaledBanner m_banner;
 
   // Declared after the members they work on.
   RunSurroundings m_surroundings;

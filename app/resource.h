@@ -20,6 +20,7 @@
 #define IDC_RESULT_TEXT 1005
 #define IDC_WEB_ADDRESS 1006
 #define IDC_SPARE_TEXT 1007
+#define IDC_BANNER 1008
 
 // The system-menu command that opens the About box. The platform keeps the
 // low four bits of system commands for itself.

@@ -73,6 +73,10 @@ void CGradientProgressCtrl::SetPosNoWait(int pos) {
   AnnounceValue(oldPos, pos);
 }
 
+HFONT CGradientProgressCtrl::TextFont() {
+  return m_hWnd ? reinterpret_cast<HFONT>(::SendMessageW(m_hWnd, WM_GETFONT, 0, 0)) : nullptr;
+}
+
 void CGradientProgressCtrl::AnnounceValue(int oldPos, int newPos) {
   // A client asks for the value when told; a move within one percent
   // changes nothing it would read.
@@ -162,7 +166,7 @@ void CGradientProgressCtrl::Paint(CDC& dc) {
   }
   DrawGradient(&dc, client, filledWidth);
 
-  const SelectedObject font(dc.GetSafeHdc(), m_hTextFont);
+  const SelectedObject font(dc.GetSafeHdc(), TextFont());
   if (pos == m_nLower) {
     dc.SetTextColor(m_clrBackground);
     dc.SetBkColor(m_clrBackground);
@@ -195,7 +199,7 @@ void CGradientProgressCtrl::PaintHighContrast(CDC& dc, const RECT& client, int p
   // The text is drawn twice, each time clipped to one part, so that each
   // glyph takes the text colour of what lies under it.
   HDC hdc = dc.GetSafeHdc();
-  const SelectedObject font(hdc, m_hTextFont);
+  const SelectedObject font(hdc, TextFont());
   dc.SetBkMode(TRANSPARENT);
   const struct {
     const RECT& part;

@@ -36,10 +36,6 @@ class CGradientProgressCtrl : public CProgressCtrl {
   void SetTextColor(COLORREF color) { m_clrText = color; }
   void SetShowPercent(BOOL show) { m_bShowPercent = show; }
 
-  // The percentage text's font; null: the paint DC's own. Not owned; it
-  // must outlive the bar's paints. Takes effect at the next paint.
-  void SetTextFont(HFONT font) { m_hTextFont = font; }
-
   // Accessibility clients hear the bar named by the text of `label` (the
   // line saying what is being sent) and its percentage as its value.
   void SetAccessibleLabel(HWND label) { m_hLabel = label; }
@@ -69,6 +65,9 @@ class CGradientProgressCtrl : public CProgressCtrl {
   LRESULT OnPercentText(WPARAM size, LPARAM buffer);
   void DrawGradient(CDC* target, const RECT& client, int& filledWidth);
   void PaintHighContrast(CDC& dc, const RECT& client, int pos);
+  // The font the dialog gave the control, which follows the screen's
+  // resolution; null (the paint DC's own) for a control that got none.
+  HFONT TextFont();
   // Tells accessibility clients when the percentage shown changes.
   void AnnounceValue(int oldPos, int newPos);
 
@@ -87,7 +86,6 @@ class CGradientProgressCtrl : public CProgressCtrl {
   COLORREF m_clrBackground;
   COLORREF m_clrText = 0;
   BOOL m_bShowPercent = FALSE;
-  HFONT m_hTextFont = nullptr;
   HWND m_hLabel = nullptr;
   HighContrastQuery m_highContrast = &SystemHighContrast;
 };
