@@ -4,7 +4,7 @@
 // again when the window moves to a screen of another resolution.
 #include <windows.h>
 
-#include "framework/UniqueResource.h"
+#include "base/UniqueResource.h"
 
 // The resolution at which a window is shown, in dots per inch: the
 // window's own where the system knows it per window (Windows 10 1607 and

@@ -5,7 +5,7 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
-#include "framework/UniqueResource.h"
+#include "base/UniqueResource.h"
 #include "text/Utf8Path.h"
 
 namespace {

@@ -6,7 +6,7 @@
 // windows.h must come first.
 #include <oleacc.h>
 
-#include "framework/UniqueResource.h"
+#include "base/UniqueResource.h"
 
 class LiveRegion {
  public:

@@ -5,7 +5,7 @@
 // that window to the front instead of opening its own.
 #include <windows.h>
 
-#include "framework/UniqueResource.h"
+#include "base/UniqueResource.h"
 
 class OneCopy {
  public:

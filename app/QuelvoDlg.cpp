@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include <string>
+
 #include "app/AboutDlg.h"
 #include "app/FolderPicker.h"
 #include "app/LiveRegion.h"
@@ -196,7 +198,7 @@ void CQuelvoDlg::OnCancelClicked() {
 
 bool CQuelvoDlg::OnTimer(UINT_PTR id) {
   const bool handled = m_watch.OnTimer(id) == PresenceWatch::TickEnd::kHandled;
-  if (id == PresenceWatch::kTimerId) {
+  if (id == presence::kTimerId) {
     switch (m_unattended.AfterProbe()) {
       case UnattendedRun::Step::kGoOn:
         break;
@@ -284,6 +286,12 @@ void CQuelvoDlg::DisableUpdateButton() { EnableDlgItem(IDC_UPDATE_BUTTON, FALSE)
 
 void CQuelvoDlg::ShowProgress(int position) { m_ctrlProgress.SetPosNoWait(position); }
 
+void CQuelvoDlg::ShowImageSent() {
+  // Its own buffer: the dialog's thread looks texts up meanwhile.
+  FixedText text;
+  ShowResult(LookUpLangText(lang::kSectionMessage, lang::kImageSent, text));
+}
+
 void CQuelvoDlg::ShowResult(const char* text) {
   LiveRegion::SetText(GetDlgItem(IDC_RESULT_TEXT), text);
 }
@@ -312,10 +320,6 @@ void CQuelvoDlg::SetStageText(const char* text) {
   LiveRegion::SetText(GetDlgItem(IDC_STAGE_TEXT), text);
 }
 
-void CQuelvoDlg::SetStatusText(const char* text) {
-  LiveRegion::SetText(GetDlgItem(IDC_DEVICE_STATUS), text);
-}
-
 void CQuelvoDlg::MarkLiveRegions() {
   const UniqueComInterface<IAccPropServices> services = LiveRegion::SystemServices();
   for (int id : {IDC_DEVICE_STATUS, IDC_STAGE_TEXT, IDC_RESULT_TEXT}) {
@@ -325,9 +329,24 @@ void CQuelvoDlg::MarkLiveRegions() {
   m_ctrlProgress.SetAccessibleLabel(GetDlgItem(IDC_STAGE_TEXT));
 }
 
+void CQuelvoDlg::ShowDeviceStatus(bool attached) {
+  LiveRegion::SetText(GetDlgItem(IDC_DEVICE_STATUS),
+                      MessageText(attached ? lang::kDeviceAttached : lang::kDeviceNotAttached));
+}
+
+void CQuelvoDlg::ShowLibraryUnloaded() { ShowBox(MessageText(lang::kBoxLibraryUnloaded), MB_OK); }
+
+void CQuelvoDlg::ShowDeviceLost() { ShowBox(MessageText(lang::kBoxDownloadFailed), MB_ICONSTOP); }
+
+bool CQuelvoDlg::AskToStartInstaller(const char* path) {
+  // The question in the user's language, the full path on its own line.
+  const std::string question = std::string(MessageText(lang::kInstallerQuestion)) + "\n\n" + path;
+  return AskYesNo(question.c_str());
+}
+
 void CQuelvoDlg::UpdateControls() { UpdateData(FALSE); }
 
-void CQuelvoDlg::SetPresenceTimer(UINT periodMs) { SetTimer(PresenceWatch::kTimerId, periodMs); }
+void CQuelvoDlg::SetPresenceTimer(UINT periodMs) { SetTimer(presence::kTimerId, periodMs); }
 
 void CQuelvoDlg::CloseDialog() { EndDialog(IDCANCEL); }
 
@@ -337,7 +356,7 @@ void CQuelvoDlg::ExitAfterFatalBox() { m_run.ExitAfterFatalBox(); }
 
 void CQuelvoDlg::EnableUpdateButton() { EnableDlgItem(IDC_UPDATE_BUTTON, TRUE); }
 
-void CQuelvoDlg::ProbeDeviceNow() { m_watch.OnTimer(PresenceWatch::kTimerId); }
+void CQuelvoDlg::ProbeDeviceNow() { m_watch.OnTimer(presence::kTimerId); }
 
 bool CQuelvoDlg::HandleDialogMessage(MSG& msg) { return ::IsDialogMessageW(m_hWnd, &msg) != FALSE; }
 

@@ -7,12 +7,12 @@
 #include "app/DpiScale.h"
 #include "app/RunSurroundings.h"
 #include "app/UnattendedRun.h"
+#include "base/FixedText.h"
 #include "device/PresenceWatch.h"
 #include "framework/AfxString.h"
 #include "framework/Dialog.h"
 #include "framework/MessageMap.h"
 #include "progress/GradientProgressCtrl.h"
-#include "text/FixedText.h"
 #include "update/UpdateRun.h"
 #include "update/UpdateStages.h"
 
@@ -33,7 +33,7 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   // What the image sender shows, called from its thread.
   void DisableUpdateButton() override;
   void ShowProgress(int position) override;
-  void ShowResult(const char* text) override;
+  void ShowImageSent() override;
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
@@ -68,13 +68,20 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   // The status, stage and result lines are read out as they change.
   void MarkLiveRegions();
 
+  // A Yes/No question box; true for Yes.
+  bool AskYesNo(const char* text);
+
   // What the update run and the presence watch ask of the dialog.
   void ShowBox(const char* text, UINT type) override;
   const char* MessageText(const char* key) override;
   void ResetProgress() override;
   int ProgressPosition() const override;
   void SetStageText(const char* text) override;
-  void SetStatusText(const char* text) override;
+  void ShowResult(const char* text) override;
+  void ShowDeviceStatus(bool attached) override;
+  void ShowLibraryUnloaded() override;
+  void ShowDeviceLost() override;
+  bool AskToStartInstaller(const char* path) override;
   void UpdateControls() override;
   void SetPresenceTimer(UINT periodMs) override;
   void CloseDialog() override;
@@ -84,7 +91,6 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   void ProbeDeviceNow() override;
   bool HandleDialogMessage(MSG& msg) override;
   void MoveFocusFromUpdateButton() override;
-  bool AskYesNo(const char* text) override;
   const char* ProgramFolder() override { return m_szProgramFolder; }
   DWORD UpdateFolder(FixedText& folder) override;
 

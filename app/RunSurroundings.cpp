@@ -10,7 +10,7 @@ void RunSurroundings::BoxShown(const char* text) {
 void RunSurroundings::RunStarted() {
   m_running = true;
   m_failed = false;
-  m_keepAwake.Hold();
+  m_keepAwake.Begin();
   m_taskbar.Clear();
   m_log.RunStarted(QUELVO_VERSION_STRING);
 }
@@ -20,14 +20,14 @@ void RunSurroundings::DeviceIdentified(const unsigned char* reply, size_t size) 
 }
 
 void RunSurroundings::ImageStarted(const char* stageText) {
-  m_sessionEnd.Block(m_window, stageText);
+  m_sessionEnd.Begin(m_window, stageText);
   m_taskbar.Show(kProgressLower, kProgressUpper);
 }
 
 void RunSurroundings::ProgressShown(int position) { m_taskbar.Show(position, kProgressUpper); }
 
 void RunSurroundings::ImageEnded(bool whole) {
-  m_sessionEnd.Unblock();
+  m_sessionEnd.End();
   if (!whole) {
     m_failed = true;
     m_taskbar.ShowError();
@@ -55,7 +55,7 @@ void RunSurroundings::RunEnded(const char* how) {
   m_log.RunEnded(how);
   if (m_outcome == RunOutcome::kAllSent) AnnounceCompletion();
   if (!m_failed) m_taskbar.Clear();
-  m_sessionEnd.Unblock();
-  m_keepAwake.Release();
+  m_sessionEnd.End();
+  m_keepAwake.End();
   m_running = false;
 }

@@ -28,7 +28,7 @@ class RunSurroundings : public RunObserver {
   // On the shell's "TaskbarButtonCreated".
   void TaskbarButtonCreated() { m_taskbar.Attach(m_window); }
   // The answer to WM_QUERYENDSESSION.
-  bool SessionMayEnd() const { return !m_sessionEnd.Blocked(); }
+  bool SessionMayEnd() const { return !m_sessionEnd.Held(); }
   // Every box the dialog shows; logged while a run is under way.
   void BoxShown(const char* text);
   // The log itself, for what the program tells it beyond a run.

@@ -5,17 +5,12 @@ namespace {
 constexpr int kReasonChars = 256;
 }  // namespace
 
-void SessionEndBlock::Block(HWND window, const char* reason) {
-  Unblock();
-  m_window = window;
+HWND SessionEndBlockTraits::Begin(HWND window, const char* reason) {
   wchar_t wide[kReasonChars] = {};
   // A text that does not convert still blocks, with an empty reason.
   ::MultiByteToWideChar(CP_UTF8, 0, reason, -1, wide, kReasonChars - 1);
   ::ShutdownBlockReasonCreate(window, wide);
+  return window;
 }
 
-void SessionEndBlock::Unblock() {
-  if (!m_window) return;
-  ::ShutdownBlockReasonDestroy(m_window);
-  m_window = nullptr;
-}
+void SessionEndBlockTraits::End(HWND window) { ::ShutdownBlockReasonDestroy(window); }

@@ -1,20 +1,16 @@
 #pragma once
 // While an image is on its way to the device, the session must not end under
 // it: the shutdown screen shows why (the stage's text), and the window
-// answers WM_QUERYENDSESSION with FALSE while Blocked.
+// answers WM_QUERYENDSESSION with FALSE while it is held. Begin takes the
+// window and the reason.
 #include <windows.h>
 
-class SessionEndBlock {
- public:
-  SessionEndBlock() = default;
-  ~SessionEndBlock() { Unblock(); }
-  SessionEndBlock(const SessionEndBlock&) = delete;
-  SessionEndBlock& operator=(const SessionEndBlock&) = delete;
+#include "base/HeldState.h"
 
-  void Block(HWND window, const char* reason);
-  void Unblock();
-  bool Blocked() const { return m_window != nullptr; }
-
- private:
-  HWND m_window = nullptr;
+struct SessionEndBlockTraits {
+  using State = HWND;  // the window that gave the reason
+  static State None() { return nullptr; }
+  static State Begin(HWND window, const char* reason);
+  static void End(State window);
 };
+using SessionEndBlock = HeldState<SessionEndBlockTraits>;

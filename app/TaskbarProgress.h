@@ -8,7 +8,7 @@
 // windows.h must come first.
 #include <shobjidl.h>
 
-#include "framework/UniqueResource.h"
+#include "base/UniqueResource.h"
 
 class TaskbarProgress {
  public:

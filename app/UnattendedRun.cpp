@@ -1,7 +1,7 @@
 #include "app/UnattendedRun.h"
 
+#include "base/FixedText.h"
 #include "device/DeviceLibrary.h"
-#include "text/FixedText.h"
 #include "text/Utf8Path.h"
 #include "update/UpdateFile.h"
 #include "update/UpdateStages.h"

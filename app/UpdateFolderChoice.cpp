@@ -5,9 +5,9 @@
 #include <shlobj.h>
 
 #include "app/CommandLine.h"
-#include "framework/UniqueResource.h"
+#include "base/FixedText.h"
+#include "base/UniqueResource.h"
 #include "framework/WinApp.h"
-#include "text/FixedText.h"
 #include "text/Utf8Path.h"
 #include "update/UpdateStages.h"
 

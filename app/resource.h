@@ -18,6 +18,8 @@
 #define IDC_PROGRESS 1003
 #define IDC_STAGE_TEXT 1004
 #define IDC_RESULT_TEXT 1005
+// Hidden, shown and used by nothing: kept as the original dialog has them,
+// with their ids and places in the tab order.
 #define IDC_WEB_ADDRESS 1006
 #define IDC_SPARE_TEXT 1007
 #define IDC_BANNER 1008

@@ -2,9 +2,9 @@
 
 #include <windows.h>
 
+#include "base/UniqueResource.h"
 #include "bench/DeviceWatch.h"
 #include "emulator/DeviceEmulator.h"
-#include "framework/UniqueResource.h"
 #include "update/UpdateFile.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // the device (open_dev) and opens its two pipes by name (open_file); both
 // return a handle the caller owns, or -1. Handles stay usable after the
 // library has been freed.
-#include "framework/UniqueResource.h"
+#include "base/UniqueResource.h"
 
 constexpr char kDeviceLibraryName[] = "ZumelUSB.dll";
 constexpr char kPipeOut[32] = "PIPE00";  // host to device

@@ -3,7 +3,10 @@
 // where it ships; the current folder holds the update files, often a
 // downloads folder where anyone may have put a program of that name, so one
 // found only there is started only once the user has agreed.
-#include "text/FixedText.h"
+#include "base/FixedText.h"
+
+// The installer's file name, in either folder.
+constexpr char kDriverInstallerName[] = "Prossel.exe";
 
 enum class InstallerPlace {
   kNone,               // in neither folder, or its path does not fit

@@ -19,8 +19,8 @@
 // serves one transfer at a time. A cancelled transfer has always ended before
 // the record or buffer is used again, so the caller may reuse or free the
 // buffer once a transfer call returns (see Usable for the one exception).
+#include "base/UniqueResource.h"
 #include "device/PipeCalls.h"
-#include "framework/UniqueResource.h"
 
 enum class TransferOutcome { kCompleted, kNotCompleted };
 

@@ -1,16 +1,11 @@
 #include "device/PresenceWatch.h"
 
-#include <string>
-
+#include "base/FixedText.h"
 #include "device/DeviceLibrary.h"
 #include "device/DriverInstaller.h"
-#include "text/FixedText.h"
-#include "text/LangKeys.h"
 #include "text/Utf8Path.h"
 
 namespace {
-constexpr char kPathBreak[] = "\n\n";
-
 enum class Probe { kNoLibrary, kFound, kMissing };
 
 // The probe only tests that the device can be opened: it loads the library,
@@ -29,19 +24,19 @@ Probe ProbeDevice() {
 PresenceWatch::PresenceWatch(PresenceHost& host, const PresenceFlags& flags)
     : m_host(host), m_flags(flags) {}
 
-void PresenceWatch::Start() { m_host.SetPresenceTimer(kFirstProbeDelayMs); }
+void PresenceWatch::Start() { m_host.SetPresenceTimer(presence::kFirstProbeDelayMs); }
 
 PresenceWatch::TickEnd PresenceWatch::OnTimer(UINT_PTR id) {
-  if (id != kTimerId || m_bLibraryBoxOpen) return TickEnd::kPassOn;
+  if (id != presence::kTimerId || m_bLibraryBoxOpen) return TickEnd::kPassOn;
 
-  UINT nextPeriod = kDetachedPeriodMs;
+  UINT nextPeriod = presence::kDetachedPeriodMs;
   switch (ProbeDevice()) {
     case Probe::kNoLibrary:
       ShowLibraryUnloaded();
       return TickEnd::kHandled;
     case Probe::kFound:
       OnDeviceFound();
-      nextPeriod = kAttachedPeriodMs;
+      nextPeriod = presence::kAttachedPeriodMs;
       break;
     case Probe::kMissing:
       if (!OnDeviceMissing()) return TickEnd::kHandled;
@@ -54,14 +49,14 @@ PresenceWatch::TickEnd PresenceWatch::OnTimer(UINT_PTR id) {
 
 void PresenceWatch::ShowLibraryUnloaded() {
   m_bLibraryBoxOpen = true;
-  m_host.ShowBox(m_host.MessageText(lang::kBoxLibraryUnloaded), MB_OK);
+  m_host.ShowLibraryUnloaded();
   m_bLibraryBoxOpen = false;
 }
 
 void PresenceWatch::OnDeviceFound() {
   m_flags.deviceReady = true;
   m_flags.probeDone = true;
-  m_host.SetStatusText(m_host.MessageText(lang::kDeviceAttached));
+  m_host.ShowDeviceStatus(true);
   if (m_flags.awaitingNextDevice && m_bNextDeviceDue) {
     m_flags.awaitingNextDevice = false;
     m_bNextDeviceDue = false;
@@ -71,13 +66,13 @@ void PresenceWatch::OnDeviceFound() {
 
 bool PresenceWatch::OnDeviceMissing() {
   m_flags.deviceReady = false;
-  m_host.SetStatusText(m_host.MessageText(lang::kDeviceNotAttached));
+  m_host.ShowDeviceStatus(false);
   m_bNextDeviceDue = m_flags.awaitingNextDevice;
   if (m_flags.updating) {
     // Cleared first, so ticks that arrive while the box is open do not show
     // it again.
     m_flags.updating = false;
-    m_host.ShowBox(m_host.MessageText(lang::kBoxDownloadFailed), MB_ICONSTOP);
+    m_host.ShowDeviceLost();
     m_host.ExitAfterFatalBox();
     return false;
   }
@@ -93,17 +88,14 @@ void PresenceWatch::StartDriverInstaller() {
   DWORD length = CurrentFolderUtf8(currentFolder);
   if (length == 0 || length >= kFixedTextSize) currentFolder[0] = '\0';
   FixedText installer;
-  switch (FindDriverInstaller(m_host.ProgramFolder(), currentFolder, kInstallerName, installer)) {
+  switch (
+      FindDriverInstaller(m_host.ProgramFolder(), currentFolder, kDriverInstallerName, installer)) {
     case InstallerPlace::kProgramFolder:
       LaunchDriverInstaller(installer);
       break;
-    case InstallerPlace::kOnlyCurrentFolder: {
-      // The question in the user's language, the full path on its own line.
-      const std::string question =
-          std::string(m_host.MessageText(lang::kInstallerQuestion)) + kPathBreak + installer;
-      if (m_host.AskYesNo(question.c_str())) LaunchDriverInstaller(installer);
+    case InstallerPlace::kOnlyCurrentFolder:
+      if (m_host.AskToStartInstaller(installer)) LaunchDriverInstaller(installer);
       break;
-    }
     case InstallerPlace::kNone:
       break;
   }

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include "device/PresenceHost.h"
+#include "device/PresenceTimer.h"
 
 // The dialog's state the watch works on; the dialog keeps it by name.
 struct PresenceFlags {
@@ -21,16 +22,8 @@ struct PresenceFlags {
 
 class PresenceWatch {
  public:
-  static constexpr UINT_PTR kTimerId = 1;
-  static constexpr UINT kFirstProbeDelayMs = 100;
-  static constexpr UINT kAttachedPeriodMs = 1000;
-  static constexpr UINT kDetachedPeriodMs = 800;
-
   // Whether the dialog hands the tick on to the default handling afterwards.
   enum class TickEnd { kPassOn, kHandled };
-
-  // Started when no device has answered yet.
-  static constexpr char kInstallerName[] = "Prossel.exe";
 
   PresenceWatch(PresenceHost& host, const PresenceFlags& flags);
   PresenceWatch(const PresenceWatch&) = delete;

@@ -2,13 +2,6 @@
 
 #include <mmsystem.h>
 
-void TimerResolution::Begin() {
-  if (m_held) return;
-  m_held = ::timeBeginPeriod(kMilliseconds) == TIMERR_NOERROR;
-}
+bool TimerResolutionTraits::Begin() { return ::timeBeginPeriod(kMilliseconds) == TIMERR_NOERROR; }
 
-void TimerResolution::End() {
-  if (!m_held) return;
-  ::timeEndPeriod(kMilliseconds);
-  m_held = false;
-}
+void TimerResolutionTraits::End(bool) { ::timeEndPeriod(kMilliseconds); }

@@ -5,19 +5,14 @@
 // destruction; End also before ExitProcess, which runs no destructor.
 #include <windows.h>
 
-class TimerResolution {
- public:
-  TimerResolution() = default;
-  ~TimerResolution() { End(); }
-  TimerResolution(const TimerResolution&) = delete;
-  TimerResolution& operator=(const TimerResolution&) = delete;
+#include "base/HeldState.h"
 
-  void Begin();
-  void End();
-  bool Held() const { return m_held; }
+struct TimerResolutionTraits {
+  using State = bool;
+  static State None() { return false; }
+  static State Begin();
+  static void End(State);
 
   static constexpr UINT kMilliseconds = 1;
-
- private:
-  bool m_held = false;
 };
+using TimerResolution = HeldState<TimerResolutionTraits>;

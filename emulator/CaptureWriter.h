@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "framework/UniqueResource.h"
+#include "base/UniqueResource.h"
 
 class DeviceEmulator;
 

@@ -46,7 +46,7 @@ class DeviceEmulator {
   void Attach();
   bool IsPresent() const;
 
-  // Stall: PIPE00 is no longer read, so host writes pend once its buffer is
+  // Stall: PIPE00 is not read from then on, so host writes pend once its buffer is
   // full (at once with the small buffer; see DeviceEmulatorConfig).
   void Stall();
   void Resume();

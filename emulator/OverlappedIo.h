@@ -4,7 +4,7 @@
 // record and buffer never outlive it.
 #include <windows.h>
 
-#include "framework/UniqueResource.h"
+#include "base/UniqueResource.h"
 
 enum class IoResult {
   kCompleted,  // done; for a connect: a client is (or was) connected

@@ -4,7 +4,7 @@
 // acted on.
 #include <windows.h>
 
-#include "framework/UniqueResource.h"
+#include "base/UniqueResource.h"
 
 struct WorkerSlot {
   WorkerSlot() : wake(::CreateEventA(nullptr, FALSE, FALSE, nullptr)) {}

@@ -1,6 +1,6 @@
 #pragma once
 // A file opened for reading, as the header check needs it.
-#include "framework/UniqueResource.h"
+#include "base/UniqueResource.h"
 
 class CFile {
  public:

@@ -1,6 +1,6 @@
 #include "framework/WinApp.h"
 
-#include "framework/UniqueResource.h"
+#include "base/UniqueResource.h"
 #include "text/Utf8Path.h"
 
 namespace {

@@ -41,6 +41,7 @@ class CWinApp {
 
   std::string m_strCmdLine;
   CString m_strAppName;
+  // Kept by SetRegistryKey as the original class keeps it; nothing reads it.
   CString m_strRegistryKey;
 
   bool SectionKeyPath(const char* section, std::wstring& path) const;

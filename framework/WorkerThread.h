@@ -2,7 +2,7 @@
 // Starts a worker thread. The caller owns the returned handle and it stays
 // valid, also after the worker has returned, until the caller lets it go: one
 // can always ask it for the worker's end or exit code.
-#include "framework/UniqueResource.h"
+#include "base/UniqueResource.h"
 
 using AFX_THREADPROC = UINT(__cdecl*)(LPVOID);
 

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/SelectedObject.h"
+#include "base/UniqueResource.h"
 #include "framework/PaintDc.h"
-#include "framework/SelectedObject.h"
-#include "framework/UniqueResource.h"
 #include "progress/AccessibleBar.h"
 #include "progress/MemDc.h"
 

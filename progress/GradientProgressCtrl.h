@@ -73,6 +73,8 @@ class CGradientProgressCtrl : public CProgressCtrl {
 
   static const MessageEntry<CGradientProgressCtrl> kMessageMap[];
 
+  // Appended to the percentage when not empty; nothing sets it. Kept as the
+  // original control has it, so the text is built by the original's steps.
   CString m_strLabel;
   int m_nLower = 0;
   int m_nUpper = 100;

@@ -1,10 +1,11 @@
 #pragma once
 // An off-screen surface over the clip box of a target DC: draw on it, and its
 // destruction copies the drawing to the target with one BitBlt. On a printer
-// DC it draws straight to the target instead.
+// DC it draws straight to the target instead: the bar is never printed, the
+// branch is kept as the original class has it.
+#include "base/SelectedObject.h"
+#include "base/UniqueResource.h"
 #include "framework/Dc.h"
-#include "framework/SelectedObject.h"
-#include "framework/UniqueResource.h"
 
 class CMemDC : public CDC {
  public:

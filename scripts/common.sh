@@ -66,6 +66,8 @@ start_display() {
 }
 
 start_wine() {
+  local own_prefix=0
+  [ -n "${WINEPREFIX:-}" ] || own_prefix=1
   export WINEPREFIX=${WINEPREFIX:-$BUILD_DIR/wineprefix}
   export WINEDEBUG=${WINEDEBUG:--all}
   # No .NET or web engine prompts, and no menu entries on this machine's own
@@ -86,6 +88,15 @@ start_wine() {
   [ "${HEADLESS:-0}" = 1 ] && managed=N
   "$WINE64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d "$managed" /f \
     >/dev/null 2>&1 </dev/null || true
+  # In the build's own prefix a program that crashes ends at once with a
+  # failing exit code (0xC0000005 shows as 5). With a debugger entry Wine
+  # starts winedbg, whose crash dialog holds the program until ctest's limit;
+  # without the entry it starts winedbg anyway, and an empty one starts none.
+  # (winedbg without its dialog would end the program with exit code 0.)
+  if [ "$own_prefix" = 1 ]; then
+    "$WINE64" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger \
+      /d "" /f >/dev/null 2>&1 </dev/null || true
+  fi
   # Wine closes its desktop process seconds after the last program that used
   # it, and the next window starts it anew with that program's output, which
   # ctest then waits on for minutes. A keeper with no output holds it up.
@@ -159,10 +170,11 @@ make_msi() {
   [ "$arch" = x64 ] && win64=yes
   rm -rf "$work"
   mkdir -p "$work"
-  # Every staged file but the two that msi/Quelvo.wxs lists itself (the
-  # program with its shortcut, the guide with its short name), in a fixed
-  # order.
-  (cd "$stage" && find . -type f ! -path ./Quelvo.exe ! -path ./UserGuide.txt | LC_ALL=C sort) |
+  # Every staged file but the three that msi/Quelvo.wxs lists itself (the
+  # program with its shortcut, the guide with its short name, lang.ini from
+  # the table of the language chosen), in a fixed order.
+  (cd "$stage" && find . -type f ! -path ./Quelvo.exe ! -path ./UserGuide.txt ! -path ./lang.ini |
+    LC_ALL=C sort) |
     wixl-heat -p ./ --var var.Stage --directory-ref INSTALLDIR --component-group TextFiles \
       --win64 >"$work/TextFiles.wxs"
   # wixl takes source paths relative to its current folder only.

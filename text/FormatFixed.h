@@ -1,5 +1,5 @@
 #pragma once
-#include "text/FixedText.h"
+#include "base/FixedText.h"
 
 // printf-style formatting into a 260-byte buffer. Returns the number of
 // characters written, the terminating zero not counted. A result that does

@@ -29,8 +29,8 @@ constexpr char kLibraryMissing[] = "1031";
 constexpr char kStageImage[] = "1033";
 constexpr char kUpdateComplete[] = "1034";
 constexpr char kNoUpdateFile[] = "1035";
-// The three box texts that were fixed in the program; their English is
-// exactly the fixed text.
+// The three box texts that the original program writes in its code; lang.ini
+// may translate them, and their English here is that text exactly.
 constexpr char kBoxLibraryUnloaded[] = "1036";
 constexpr char kBoxDownloadFailed[] = "1037";
 constexpr char kBoxNotOurDevice[] = "1038";

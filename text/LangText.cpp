@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/UniqueResource.h"
+#include "base/UniqueResource.h"
+#include "text/DisplayLanguage.h"
 #include "text/FormatFixed.h"
 #include "text/IniValue.h"
 #include "text/LangKeys.h"
@@ -126,5 +127,7 @@ char* LookUpLangText(const char* section, const char* key, FixedText& text) {
     FormatFixed(text, "%s", BuiltInLangText(section, key));
     return text;
   }
-  return LookUpLangTextIn(langPath, section, key, text);
+  FixedText table;
+  ChooseTextTable(langPath, table);
+  return LookUpLangTextIn(table, section, key, text);
 }

@@ -1,5 +1,5 @@
 #pragma once
-#include "text/FixedText.h"
+#include "base/FixedText.h"
 
 constexpr char kLangFileName[] = "lang.ini";
 
@@ -8,7 +8,9 @@ constexpr char kLangFileName[] = "lang.ini";
 // into `text`. lang.ini may be UTF-16 or UTF-8 (each with or without its
 // mark: UTF-16 needs it) or in the PC's code page. A missing file, section or
 // key gives the program's built-in English text, or the empty text for a
-// key it does not know. Returns `text`.
+// key it does not know. With no lang.ini beside the program, the table of
+// the user's display language under lang\ beside it takes its place, where
+// there is one. Returns `text`.
 char* LookUpLangText(const char* section, const char* key, FixedText& text);
 
 // The same lookup in the text table at `langPath`.

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-#include "text/FixedText.h"
+#include "base/FixedText.h"
 
 enum class TextEncoding {
   kUtf16LittleEndian,  // marked FF FE

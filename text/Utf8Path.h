@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "text/FixedText.h"
+#include "base/FixedText.h"
 
 // `utf8` as UTF-16; false, with `wide` empty, when it is not valid UTF-8.
 bool WideFromUtf8(const char* utf8, std::wstring& wide);

@@ -1,8 +1,6 @@
 #include "update/ImageSender.h"
 
 #include "device/PipeTransfer.h"
-#include "text/LangKeys.h"
-#include "text/LangText.h"
 #include "update/DeadlineCalls.h"
 #include "update/SenderView.h"
 #include "update/SharedState.h"
@@ -103,11 +101,7 @@ UINT __cdecl ImageSendThread(LPVOID param) {
   const SendEnd end = g_nImageSize < kHeaderCheckSize
                           ? SendEnd::kFailed
                           : SendImage(view, g_hPipeOut, g_pImage, g_nImageSize);
-  if (end == SendEnd::kSent) {
-    // Its own buffer: the dialog's thread looks texts up meanwhile.
-    FixedText text;
-    view.ShowResult(LookUpLangText(lang::kSectionMessage, lang::kImageSent, text));
-  }
+  if (end == SendEnd::kSent) view.ShowImageSent();
 
   // A block the system may still read is left to it on purpose.
   if (end != SendEnd::kFailedImageInUse) ::HeapFree(::GetProcessHeap(), 0, g_pImage);

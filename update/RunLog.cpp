@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cwchar>
 
-#include "framework/UniqueResource.h"
+#include "base/UniqueResource.h"
 #include "text/Utf8Path.h"
 
 namespace {

@@ -3,8 +3,8 @@
 // header bytes mean anything to the updater: the marker and the send flag.
 // The first 20 bytes are the start command the device receives before the
 // payload; the rest of the header never leaves the host.
-#include "framework/UniqueResource.h"
-#include "text/FixedText.h"
+#include "base/FixedText.h"
+#include "base/UniqueResource.h"
 
 constexpr DWORD kImageHeaderSize = 1024;
 constexpr DWORD kStartCommandSize = 20;

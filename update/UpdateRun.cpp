@@ -3,11 +3,11 @@
 #include <cstring>
 #include <string>
 
+#include "base/FixedText.h"
 #include "device/DeviceLibrary.h"
 #include "device/PipeTransfer.h"
-#include "device/PresenceWatch.h"
+#include "device/PresenceTimer.h"
 #include "framework/WorkerThread.h"
-#include "text/FixedText.h"
 #include "text/LangKeys.h"
 #include "text/Utf8Path.h"
 #include "update/AckListener.h"
@@ -333,7 +333,7 @@ UniqueHandle UpdateRun::StartSender(UniqueHeapBlock& image, DWORD size, UniqueHa
   g_hPipeOut = pipe.get();
   g_bStageFailed.store(0, std::memory_order_relaxed);
   g_bStopBeforeImage.store(0, std::memory_order_relaxed);
-  m_host.SetPresenceTimer(PresenceWatch::kAttachedPeriodMs);
+  m_host.SetPresenceTimer(presence::kAttachedPeriodMs);
   // Before the sender disables the button: a disabled button that keeps the
   // focus takes the dialog's keys with it.
   m_host.MoveFocusFromUpdateButton();

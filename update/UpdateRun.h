@@ -7,9 +7,9 @@
 // the device has not taken its start command.
 #include <windows.h>
 
+#include "base/UniqueResource.h"
 #include "device/TimerResolution.h"
 #include "framework/AfxString.h"
-#include "framework/UniqueResource.h"
 #include "update/RunObserver.h"
 #include "update/UpdateFile.h"
 #include "update/UpdateRunHost.h"

@@ -1,14 +1,15 @@
 #pragma once
 // What the update run needs of the dialog that hosts it. Every call comes on
 // the dialog's thread. The image sender the run starts gets the same host as
-// its SenderView; the run clears the result line through ShowResult too.
+// its SenderView.
 #include <windows.h>
 
-#include "text/FixedText.h"
+#include "base/FixedText.h"
+#include "device/DialogHost.h"
 #include "text/Utf8Path.h"
 #include "update/SenderView.h"
 
-class UpdateRunHost : public SenderView {
+class UpdateRunHost : public DialogHost, public SenderView {
  public:
   // A message box (MB_OK: exclamation icon); returns once it is closed, its
   // modal loop dispatching the dialog's messages meanwhile.
@@ -21,18 +22,13 @@ class UpdateRunHost : public SenderView {
   // The position the bar shows now.
   virtual int ProgressPosition() const = 0;
   virtual void SetStageText(const char* text) = 0;
-  // Moves the dialog's values to its controls.
-  virtual void UpdateControls() = 0;
-  // The next tick of the presence timer comes `periodMs` from now.
-  virtual void SetPresenceTimer(UINT periodMs) = 0;
+  // The result line under the bar; the run clears it as it starts.
+  virtual void ShowResult(const char* text) = 0;
   // Ends the dialog as Cancel does.
   virtual void CloseDialog() = 0;
   // Ends the program at once; no destructor runs. Returns only in a test's
   // stand-in host.
   virtual void ExitProgram() = 0;
-  // The update button takes clicks again: after a run that ended early and
-  // did not end the program.
-  virtual void EnableUpdateButton() = 0;
   // Runs the presence watch's probe now: a device that has gone while an
   // update is under way ends the program there, as at any tick.
   virtual void ProbeDeviceNow() = 0;

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "framework/UniqueResource.h"
+#include "base/UniqueResource.h"
 
 namespace {
 constexpr wchar_t kLogName[] = L"Prossel.log";

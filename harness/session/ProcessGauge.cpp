@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "framework/UniqueResource.h"
+#include "base/UniqueResource.h"
 
 namespace {
 constexpr ULONG kProcessListBytes = 1024 * 1024;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/Captions.h"
-#include "device/BoxTexts.h"
+#include "harness/session/BoxTexts.h"
 #include "harness/uidriver/AppFolder.h"
 
 constexpr char kAboutCaption[] = QUELVO_ABOUT_CAPTION;

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "framework/UniqueResource.h"
+#include "base/UniqueResource.h"
 #include "harness/session/ImageBytes.h"
 
 namespace {

@@ -14,8 +14,10 @@ Bytes MakeImage(size_t payloadSize, unsigned seed, unsigned char sendFlag = 1);
 bool WriteImageFile(const std::string& path, size_t payloadSize, unsigned seed,
                     unsigned char sendFlag = 1);
 
-// The image cut to `size` bytes; the image with another first byte.
+// The first `size` bytes: an image cut short, or what a device holds that
+// stopped taking a run's bytes there.
 Bytes Truncated(Bytes image, size_t size);
+// The image with another first byte.
 Bytes Marked(Bytes image, unsigned char marker);
 
 Bytes Concat(std::initializer_list<Bytes> parts);

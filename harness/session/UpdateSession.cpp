@@ -19,15 +19,16 @@ DeviceEmulatorConfig WithUniqueName(DeviceEmulatorConfig config) {
 }
 }  // namespace
 
+SessionDevice::SessionDevice(const DeviceEmulatorConfig& deviceConfig)
+    : config(WithUniqueName(deviceConfig)), device(config) {}
+
 UpdateSession::UpdateSession(DeviceEmulatorConfig deviceConfig,
                              const std::string& programFolderName)
-    : config(WithUniqueName(deviceConfig)),
-      device(config),
-      folder(uidriver::CurrentFolder::kSeparateFolder, programFolderName) {
+    : SessionDevice(deviceConfig),
+      ProgramSession(uidriver::CurrentFolder::kSeparateFolder, programFolderName, config.name) {
   folder.AddSampleLangIni();
   folder.AddDeviceLibrary();
   folder.AddInstaller();
-  folder.SetEnvironment(kDeviceNameVariable, config.name);
 }
 
 void UpdateSession::AddFile(const std::string& name, const Bytes& bytes) {
@@ -43,15 +44,10 @@ std::string UpdateSession::StageFilePath(int stage) const {
 }
 
 bool UpdateSession::Start(const StartHow& how) {
-  m_failedStep.clear();
   if (how.startDevice && !device.Start()) return Fail("the emulated device did not start");
   uidriver::LaunchOptions options = folder.Launch();
   if (!how.currentFolder.empty()) options.currentFolder = how.currentFolder;
-  if (!folder.Ready() || !app.Start(options)) {
-    return Fail("the program did not start, error " + std::to_string(app.StartError()));
-  }
-  dialog = app.WaitForMainDialog();
-  if (!dialog) return Fail("no main dialog");
+  if (!ProgramSession::Start(options)) return false;
   if (!how.waitAttached || !device.IsPresent()) return true;
   if (!WaitForText(IDC_DEVICE_STATUS, LangText(lang::kDeviceAttached), kAttachTimeoutMs)) {
     return Fail("the device never showed as attached");
@@ -77,9 +73,4 @@ bool UpdateSession::WaitForText(int id, const std::string& text, DWORD timeoutMs
 
 std::string UpdateSession::LangText(const char* key) const {
   return LangIniText(folder.InProgramFolder(kLangFileName), lang::kSectionMessage, key);
-}
-
-bool UpdateSession::Fail(const std::string& step) {
-  m_failedStep = step;
-  return false;
 }

@@ -8,9 +8,8 @@
 #include <string>
 
 #include "emulator/DeviceEmulator.h"
+#include "harness/session/ProgramSession.h"
 #include "harness/support/Bytes.h"
-#include "harness/uidriver/AppFolder.h"
-#include "harness/uidriver/AppProcess.h"
 #include "update/UpdateStages.h"
 
 constexpr DWORD kRunTimeoutMs = 60000;
@@ -28,7 +27,16 @@ struct StartHow {
   std::string currentFolder;
 };
 
-class UpdateSession {
+// The session's device: a base that comes before the program's, so that the
+// device is there before the program starts and ends after it.
+struct SessionDevice {
+  explicit SessionDevice(const DeviceEmulatorConfig& deviceConfig);
+
+  DeviceEmulatorConfig config;
+  DeviceEmulator device;
+};
+
+class UpdateSession : public SessionDevice, public ProgramSession {
  public:
   // `programFolderName`: as AppFolder takes it.
   explicit UpdateSession(DeviceEmulatorConfig config = DeviceEmulatorConfig(),
@@ -44,7 +52,6 @@ class UpdateSession {
   // started before, and waits for the dialog. False when a step failed;
   // FailedStep() then says which.
   bool Start(const StartHow& how = StartHow());
-  const std::string& FailedStep() const { return m_failedStep; }
 
   bool ClickUpdate() const;
   // Clicks the update button and waits until the run has sent
@@ -55,15 +62,4 @@ class UpdateSession {
   bool WaitForText(int id, const std::string& text, DWORD timeoutMs = kRunTimeoutMs) const;
   // What the program shows for a "message" key, from its own lang.ini.
   std::string LangText(const char* key) const;
-
-  DeviceEmulatorConfig config;
-  DeviceEmulator device;
-  uidriver::AppFolder folder;
-  uidriver::AppProcess app;
-  uidriver::DialogWindow dialog;
-
- private:
-  bool Fail(const std::string& step);
-
-  std::string m_failedStep;
 };

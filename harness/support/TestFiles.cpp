@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "framework/UniqueResource.h"
+#include "base/UniqueResource.h"
 #include "text/Utf8Path.h"
 
 std::string BinFolder() {
@@ -41,6 +41,11 @@ std::vector<unsigned char> ReadBytes(const std::string& path) {
   }
   bytes.resize(read);
   return bytes;
+}
+
+std::string ReadText(const std::string& path) {
+  const std::vector<unsigned char> bytes = ReadBytes(path);
+  return std::string(bytes.begin(), bytes.end());
 }
 
 bool CopyInto(const std::string& sourcePath, const std::string& folder, const std::string& name) {

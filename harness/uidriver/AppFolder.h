@@ -7,7 +7,7 @@
 #include <string>
 
 #include "device/DeviceLibrary.h"
-#include "device/PresenceWatch.h"
+#include "device/DriverInstaller.h"
 #include "harness/support/TempFolder.h"
 #include "harness/uidriver/LaunchOptions.h"
 #include "text/LangText.h"
@@ -15,7 +15,7 @@
 namespace uidriver {
 
 constexpr char kProgramName[] = "Quelvo.exe";
-constexpr const char* kInstallerName = PresenceWatch::kInstallerName;
+constexpr const char* kInstallerName = kDriverInstallerName;
 
 // The current folder of the started program.
 enum class CurrentFolder {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/resource.h"
-#include "framework/UniqueResource.h"
+#include "base/UniqueResource.h"
 #include "harness/uidriver/DialogWindow.h"
 #include "harness/uidriver/LaunchOptions.h"
 #include "harness/uidriver/MessageBoxWindow.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <iterator>
 
-#include "framework/UniqueResource.h"
+#include "base/UniqueResource.h"
 
 namespace uidriver {
 namespace {

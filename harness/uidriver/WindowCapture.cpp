@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "framework/SelectedObject.h"
-#include "framework/UniqueResource.h"
+#include "base/SelectedObject.h"
+#include "base/UniqueResource.h"
 #include "harness/uidriver/PngWriter.h"
 
 namespace uidriver {

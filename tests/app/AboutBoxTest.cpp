@@ -5,7 +5,8 @@
 #include <iterator>
 #include <string>
 
-#include "tests/app/AppUnderTest.h"
+#include "harness/session/ProgramSession.h"
+#include "harness/session/ProgramTexts.h"
 
 namespace {
 
@@ -34,19 +35,19 @@ bool Close(const DialogWindow& box, CloseWay way) {
 class AboutBox : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!AppUnderTest::HasDeviceLibrary()) GTEST_SKIP() << kNoDeviceLibrary;
-    app_.Folder().AddSampleLangIni();
-    ASSERT_TRUE(app_.AddDeviceLibrary());
-    ASSERT_TRUE(app_.Start());
+    if (!ProgramSession::HasDeviceLibrary()) GTEST_SKIP() << kNoDeviceLibrary;
+    session.folder.AddSampleLangIni();
+    ASSERT_TRUE(session.folder.AddDeviceLibrary());
+    ASSERT_TRUE(session.Start()) << session.FailedStep();
   }
 
-  AppUnderTest app_;
+  ProgramSession session;
 };
 
 // Every command whose id is 0x10 apart from its low four bits, each closed one
 // of the three ways in turn.
 TEST_F(AboutBox, OpensForEveryCommandWithTheAboutIdAndClosesAnyWay) {
-  const DialogWindow& main = app_.Dialog();
+  const DialogWindow& main = session.dialog;
   const auto mainCaption = main.Caption();
   for (UINT lowBits = 0; lowBits < kLowBitsCount; ++lowBits) {
     const UINT command = kAboutCommand | lowBits;
@@ -55,34 +56,34 @@ TEST_F(AboutBox, OpensForEveryCommandWithTheAboutIdAndClosesAnyWay) {
                  std::to_string(static_cast<int>(way)));
 
     ASSERT_TRUE(main.SysCommand(command));
-    DialogWindow about = app_.Process().WaitForDialog(kAboutCaption);
+    DialogWindow about = session.app.WaitForDialog(kAboutCaption);
     ASSERT_TRUE(about);
     EXPECT_FALSE(::IsWindowEnabled(main.Handle())) << "the About box is not modal";
 
     ASSERT_TRUE(Close(about, way));
     ASSERT_TRUE(about.WaitUntilClosed());
-    EXPECT_TRUE(app_.Process().IsRunning());
+    EXPECT_TRUE(session.app.IsRunning());
     ASSERT_TRUE(main.Exists());
     EXPECT_TRUE(::IsWindowEnabled(main.Handle()));
     EXPECT_EQ(main.Caption(), mainCaption);
   }
-  EXPECT_FALSE(app_.Process().FindMessageBox()) << "no message box belongs to this";
+  EXPECT_FALSE(session.app.FindMessageBox()) << "no message box belongs to this";
 }
 
 // A command just below or above the About id, sent before the About command,
 // must not open a box of its own: the About command would then open a second.
 TEST_F(AboutBox, NeighbouringCommandsDoNotOpenIt) {
-  const DialogWindow& main = app_.Dialog();
+  const DialogWindow& main = session.dialog;
   for (UINT neighbour : {kAboutCommand - 1, kAboutCommand + kLowBitsCount}) {
     SCOPED_TRACE("command " + std::to_string(neighbour));
     ASSERT_TRUE(main.SysCommand(neighbour));
     ASSERT_TRUE(main.SysCommand(kAboutCommand));
-    DialogWindow about = app_.Process().WaitForDialog(kAboutCaption);
+    DialogWindow about = session.app.WaitForDialog(kAboutCaption);
     ASSERT_TRUE(about);
     EXPECT_FALSE(uidriver::WaitUntil(
-        [&] { return app_.Process().DialogsWithCaption(kAboutCaption).size() > 1; },
+        [&] { return session.app.DialogsWithCaption(kAboutCaption).size() > 1; },
         kSecondBoxWaitMs));
-    for (const DialogWindow& box : app_.Process().DialogsWithCaption(kAboutCaption)) {
+    for (const DialogWindow& box : session.app.DialogsWithCaption(kAboutCaption)) {
       box.Click(IDOK);
       ASSERT_TRUE(box.WaitUntilClosed());
     }

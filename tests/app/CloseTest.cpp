@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/app/AppUnderTest.h"
+#include "harness/session/ProgramSession.h"
 
 namespace {
 
@@ -41,15 +41,15 @@ bool Close(const DialogWindow& dialog, CloseWay way) {
 class Closing : public ::testing::TestWithParam<CloseCase> {};
 
 TEST_P(Closing, EndsTheProgramWithExitCodeZero) {
-  if (!AppUnderTest::HasDeviceLibrary()) GTEST_SKIP() << kNoDeviceLibrary;
-  AppUnderTest app;
-  app.Folder().AddSampleLangIni();
-  ASSERT_TRUE(app.AddDeviceLibrary());
-  ASSERT_TRUE(app.Start());
+  if (!ProgramSession::HasDeviceLibrary()) GTEST_SKIP() << kNoDeviceLibrary;
+  ProgramSession session;
+  session.folder.AddSampleLangIni();
+  ASSERT_TRUE(session.folder.AddDeviceLibrary());
+  ASSERT_TRUE(session.Start()) << session.FailedStep();
 
-  ASSERT_TRUE(Close(app.Dialog(), GetParam().way));
+  ASSERT_TRUE(Close(session.dialog, GetParam().way));
   // A message box on the way out would hold the program open.
-  EXPECT_EQ(app.Process().WaitForExit(), 0u);
+  EXPECT_EQ(session.app.WaitForExit(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, Closing, ::testing::ValuesIn(kCloseCases),

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "harness/session/LangTexts.h"
+#include "harness/session/ProgramSession.h"
 #include "harness/support/TestFiles.h"
-#include "tests/app/AppUnderTest.h"
 #include "text/LangKeys.h"
 #include "text/LangText.h"
 
@@ -75,17 +75,17 @@ class DialogTexts : public ::testing::TestWithParam<TextsCase> {};
 
 TEST_P(DialogTexts, ComeFromTheLangIniBesideTheProgram) {
   const TextsCase& c = GetParam();
-  AppUnderTest app(c.current);
+  ProgramSession session(c.current);
   if (c.besideProgram) {
-    ASSERT_TRUE(app.Folder().WriteLangIni(c.besideProgram));
+    ASSERT_TRUE(session.folder.WriteLangIni(c.besideProgram));
   }
   if (c.inCurrentFolder) {
-    ASSERT_TRUE(WriteText(app.Folder().InCurrentFolder(kLangFileName), c.inCurrentFolder));
+    ASSERT_TRUE(WriteText(session.folder.InCurrentFolder(kLangFileName), c.inCurrentFolder));
   }
-  app.AddDeviceLibrary();
-  ASSERT_TRUE(app.Start());
+  session.folder.AddDeviceLibrary();
+  ASSERT_TRUE(session.Start()) << session.FailedStep();
 
-  const uidriver::DialogWindow& dialog = app.Dialog();
+  const uidriver::DialogWindow& dialog = session.dialog;
   EXPECT_EQ(dialog.Caption(), std::string(c.caption));
   EXPECT_EQ(dialog.ControlText(IDC_UPDATE_BUTTON), std::string(c.updateButton));
   EXPECT_EQ(dialog.ControlText(IDCANCEL), std::string(c.cancelButton));

@@ -5,60 +5,19 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <ostream>
 #include <string>
 
-#include "device/BoxTexts.h"
-#include "tests/app/AppUnderTest.h"
+#include "harness/session/BoxTexts.h"
+#include "harness/session/ProgramSession.h"
+#include "harness/support/EncodedText.h"
+#include "harness/support/Widen.h"
 #include "text/LangKeys.h"
 #include "text/LangText.h"
 
 namespace {
 
 using uidriver::MessageBoxWindow;
-
-enum class Encoding { kUtf16Little, kUtf16Big, kUtf8Marked, kUtf8, kCodePage };
-
-std::wstring Widen(const char* ascii) { return std::wstring(ascii, ascii + std::strlen(ascii)); }
-
-std::string Narrow(const std::wstring& text, UINT codePage) {
-  const int length = static_cast<int>(text.size());
-  const int size =
-      ::WideCharToMultiByte(codePage, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
-  std::string bytes(static_cast<size_t>(size > 0 ? size : 0), '\0');
-  if (size > 0)
-    ::WideCharToMultiByte(codePage, 0, text.data(), length, &bytes[0], size, nullptr, nullptr);
-  return bytes;
-}
-
-std::string Utf16Bytes(const std::wstring& text, bool bigEndian) {
-  constexpr int kByteBits = 8;
-  constexpr unsigned kByteMask = 0xFF;
-  std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
-  for (wchar_t c : text) {
-    const char low = static_cast<char>(static_cast<unsigned>(c) & kByteMask);
-    const char high = static_cast<char>((static_cast<unsigned>(c) >> kByteBits) & kByteMask);
-    bytes += bigEndian ? std::string{high, low} : std::string{low, high};
-  }
-  return bytes;
-}
-
-std::string Encode(const std::wstring& text, Encoding encoding) {
-  switch (encoding) {
-    case Encoding::kUtf16Little:
-      return Utf16Bytes(text, false);
-    case Encoding::kUtf16Big:
-      return Utf16Bytes(text, true);
-    case Encoding::kUtf8Marked:
-      return "\xEF\xBB\xBF" + Narrow(text, CP_UTF8);
-    case Encoding::kUtf8:
-      return Narrow(text, CP_UTF8);
-    case Encoding::kCodePage:
-      break;
-  }
-  return Narrow(text, CP_ACP);
-}
 
 // The caption, the two buttons and the status line without a device.
 struct DialogTexts {
@@ -136,14 +95,14 @@ class LangEncoding : public ::testing::TestWithParam<EncodingCase> {};
 
 TEST_P(LangEncoding, ShowsEveryTextWhole) {
   const EncodingCase& c = GetParam();
-  AppUnderTest app;
+  ProgramSession session;
   if (c.hasTable) {
-    ASSERT_TRUE(app.Folder().WriteLangIni(Encode(TableOf(c.texts), c.encoding)));
+    ASSERT_TRUE(session.folder.WriteLangIni(Encode(TableOf(c.texts), c.encoding)));
   }
-  app.AddDeviceLibrary();
-  ASSERT_TRUE(app.Start());
+  session.folder.AddDeviceLibrary();
+  ASSERT_TRUE(session.Start()) << session.FailedStep();
 
-  const uidriver::DialogWindow& dialog = app.Dialog();
+  const uidriver::DialogWindow& dialog = session.dialog;
   EXPECT_EQ(dialog.WideCaption(), c.shown.caption);
   EXPECT_EQ(dialog.WideControlText(IDCANCEL), c.shown.cancel);
   EXPECT_EQ(dialog.WideControlText(IDC_UPDATE_BUTTON), c.shown.update);
@@ -182,13 +141,13 @@ class LangBoxText : public ::testing::TestWithParam<BoxCase> {};
 
 TEST_P(LangBoxText, ShowsTheTranslationOrTheFixedText) {
   const BoxCase& c = GetParam();
-  AppUnderTest app;
+  ProgramSession session;
   const std::wstring table = TableOf(kJapanese) + Line(lang::kBoxLibraryUnloaded, c.translation);
-  ASSERT_TRUE(app.Folder().WriteLangIni(Encode(table, Encoding::kUtf8)));
+  ASSERT_TRUE(session.folder.WriteLangIni(Encode(table, Encoding::kUtf8)));
   // Without the device library every probe shows the "unloaded" box.
-  ASSERT_TRUE(app.Start());
+  ASSERT_TRUE(session.Start()) << session.FailedStep();
 
-  MessageBoxWindow box = app.Process().WaitForMessageBox();
+  MessageBoxWindow box = session.app.WaitForMessageBox();
   ASSERT_TRUE(box);
   EXPECT_EQ(box.Text(), Narrow(c.shown, CP_UTF8));
 }

@@ -2,7 +2,8 @@
 // than one box at a time; once it is closed, the next probe shows it again.
 #include <gtest/gtest.h>
 
-#include "tests/app/AppUnderTest.h"
+#include "harness/session/ProgramSession.h"
+#include "harness/session/ProgramTexts.h"
 
 namespace {
 
@@ -13,30 +14,30 @@ using uidriver::MessageBoxWindow;
 constexpr DWORD kHeldProbesObservationMs = 3000;
 
 TEST(MissingLibrary, OneBoxAtATimeAndAgainAfterOk) {
-  AppUnderTest app;
-  app.Folder().AddSampleLangIni();
-  ASSERT_TRUE(app.Start());
+  ProgramSession session;
+  session.folder.AddSampleLangIni();
+  ASSERT_TRUE(session.Start()) << session.FailedStep();
 
-  MessageBoxWindow box = app.Process().WaitForMessageBox();
+  MessageBoxWindow box = session.app.WaitForMessageBox();
   ASSERT_TRUE(box);
   EXPECT_EQ(box.Caption(), std::string(kBoxCaption));
   EXPECT_EQ(box.Text(), std::string(kLibraryUnloaded));
   EXPECT_EQ(box.Icon(), BoxIcon::kExclamation);
-  const auto status = app.Dialog().ControlText(IDC_DEVICE_STATUS);
+  const auto status = session.dialog.ControlText(IDC_DEVICE_STATUS);
 
   EXPECT_FALSE(
-      uidriver::WaitUntil([&] { return app.Process().MessageBoxes().size() != 1 || !box.Exists(); },
+      uidriver::WaitUntil([&] { return session.app.MessageBoxes().size() != 1 || !box.Exists(); },
                           kHeldProbesObservationMs))
-      << "boxes open: " << app.Process().MessageBoxes().size();
-  EXPECT_EQ(app.Dialog().ControlText(IDC_DEVICE_STATUS), status);
+      << "boxes open: " << session.app.MessageBoxes().size();
+  EXPECT_EQ(session.dialog.ControlText(IDC_DEVICE_STATUS), status);
 
   ASSERT_TRUE(box.PressOk());
   ASSERT_TRUE(box.WaitUntilClosed());
-  MessageBoxWindow next = app.Process().WaitForMessageBox();
+  MessageBoxWindow next = session.app.WaitForMessageBox();
   ASSERT_TRUE(next);
   EXPECT_NE(next.Handle(), box.Handle());
   EXPECT_EQ(next.Text(), std::string(kLibraryUnloaded));
-  EXPECT_EQ(app.Process().MessageBoxes().size(), 1u);
+  EXPECT_EQ(session.app.MessageBoxes().size(), 1u);
 }
 
 }  // namespace

@@ -3,8 +3,9 @@
 // is never loaded, whatever it is called.
 #include <gtest/gtest.h>
 
+#include "harness/session/ProgramSession.h"
+#include "harness/session/ProgramTexts.h"
 #include "harness/support/TestFiles.h"
-#include "tests/app/AppUnderTest.h"
 
 namespace {
 
@@ -17,41 +18,37 @@ constexpr char kLoadMarker[] = "ZumelUSB-was-loaded.txt";
 // left its marker by then.
 constexpr DWORD kProbesObservationMs = 2500;
 
-bool Exists(const std::string& path) {
-  return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
 class PlantedLibrary : public ::testing::Test {
  protected:
-  PlantedLibrary() : app(uidriver::CurrentFolder::kSeparateFolder) {}
+  PlantedLibrary() : session(uidriver::CurrentFolder::kSeparateFolder) {}
 
   void SetUp() override {
-    ASSERT_TRUE(app.Folder().AddSampleLangIni());
+    ASSERT_TRUE(session.folder.AddSampleLangIni());
     ASSERT_TRUE(::CopyFileA(BinPath(kPlantedLibrary).c_str(),
-                            app.Folder().InCurrentFolder(kDeviceLibraryName).c_str(), FALSE));
+                            session.folder.InCurrentFolder(kDeviceLibraryName).c_str(), FALSE));
   }
 
-  std::string Marker() { return app.Folder().InCurrentFolder(kLoadMarker); }
+  std::string Marker() { return session.folder.InCurrentFolder(kLoadMarker); }
 
-  AppUnderTest app;
+  ProgramSession session;
 };
 
 TEST_F(PlantedLibrary, OnlyInTheCurrentFolderIsNeverLoaded) {
-  ASSERT_TRUE(app.Start());
+  ASSERT_TRUE(session.Start()) << session.FailedStep();
   // As if there were no library at all.
-  MessageBoxWindow box = app.Process().WaitForMessageBox();
+  MessageBoxWindow box = session.app.WaitForMessageBox();
   ASSERT_TRUE(box);
   EXPECT_EQ(box.Text(), std::string(kLibraryUnloaded));
   EXPECT_EQ(box.Icon(), BoxIcon::kExclamation);
-  EXPECT_FALSE(Exists(Marker()));
+  EXPECT_FALSE(FileExists(Marker()));
 }
 
 TEST_F(PlantedLibrary, TheOneBesideTheProgramIsStillFound) {
-  ASSERT_TRUE(app.AddDeviceLibrary());
-  ASSERT_TRUE(app.Start());
-  EXPECT_FALSE(uidriver::WaitUntil([&] { return !app.Process().MessageBoxes().empty(); },
+  ASSERT_TRUE(session.folder.AddDeviceLibrary());
+  ASSERT_TRUE(session.Start()) << session.FailedStep();
+  EXPECT_FALSE(uidriver::WaitUntil([&] { return !session.app.MessageBoxes().empty(); },
                                    kProbesObservationMs));
-  EXPECT_FALSE(Exists(Marker()));
+  EXPECT_FALSE(FileExists(Marker()));
 }
 
 }  // namespace

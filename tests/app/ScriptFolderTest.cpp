@@ -63,11 +63,6 @@ bool WriteImages(const std::string& folder, const std::vector<Bytes>& images) {
   return true;
 }
 
-std::string ReadText(const std::string& path) {
-  const std::vector<unsigned char> bytes = ReadBytes(path);
-  return std::string(bytes.begin(), bytes.end());
-}
-
 struct FilesCase {
   const char* name;
   const char* folder;       // holds the update files, in the session's current folder

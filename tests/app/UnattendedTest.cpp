@@ -5,8 +5,6 @@
 // that the /log file names each file.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -73,13 +71,6 @@ DeviceEmulatorConfig ConfigFor(const UnattendedCase& c) {
   return config;
 }
 
-std::string ReadText(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
 class Unattended : public ::testing::TestWithParam<UnattendedCase> {
  protected:
   Unattended() : session(ConfigFor(GetParam())) {}
@@ -95,6 +86,7 @@ TEST_P(Unattended, EndsWithItsCodeAndNoBox) {
   const UnattendedCase& c = GetParam();
   ASSERT_TRUE(::CreateDirectoryA(session.folder.InCurrentFolder(kFilesFolder).c_str(), nullptr));
   const std::vector<Bytes> images = EveryStageImage();
+  ASSERT_EQ(images.size(), static_cast<size_t>(kStageCount));
   if (c.files != Files::kNone) {
     for (int stage = kFirstStage; stage <= kLastStage; ++stage) {
       const bool spoilt = c.files == Files::kFirstNotMarked && stage == kFirstStage;

@@ -20,6 +20,7 @@ DWORD CountingCalls::Poll(HANDLE pipe, OVERLAPPED* record, DWORD* bytes) {
 
 bool CountingCalls::AwaitCompletion(OVERLAPPED* record, DWORD milliseconds) {
   ++waits;
+  if (milliseconds > longestWaitMs) longestWaitMs = milliseconds;
   if (beforeWait) beforeWait(waits);
   const bool signalled = PipeCalls::AwaitCompletion(record, milliseconds);
   if (!signalled) ++fullWaits;

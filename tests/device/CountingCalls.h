@@ -24,6 +24,8 @@ class CountingCalls : public PipeCalls {
   // waits that ran their whole bound without it completing.
   int pendingPolls = 0;
   int fullWaits = 0;
+  // The longest bound any wait was given.
+  DWORD longestWaitMs = 0;
   int cancels = 0;
   int endQueries = 0;
   int endPauses = 0;

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "device/TimerResolution.h"
+#include "harness/session/WireReference.h"
 #include "tests/device/CountingCalls.h"
 #include "tests/device/TestPipe.h"
-#include "update/ImageSender.h"
 
 namespace {
 constexpr DWORD kBudget = 3;
+constexpr DWORD kChunkSize = static_cast<DWORD>(wire::kChunkBytes);
 constexpr DWORD kUnbuffered = 0;             // writes wait for the peer to read
 constexpr DWORD kBuffered = 2 * kChunkSize;  // room for a whole chunk, or a reply waiting
 constexpr DWORD kReplyLength = 10;
@@ -156,6 +156,8 @@ class TransferOnce : public ::testing::TestWithParam<OnceCase> {};
 
 TEST_P(TransferOnce, IssuesTheWriteOnceWhateverFollows) {
   constexpr int kActAtPoll = 5;
+  // Some ten seconds of one-millisecond polls.
+  constexpr int kBackstopPolls = 10000;
   const OnceCase& c = GetParam();
   TestPipe pipe(kUnbuffered);
   ASSERT_TRUE(pipe.open());
@@ -166,9 +168,11 @@ TEST_P(TransferOnce, IssuesTheWriteOnceWhateverFollows) {
     if (c.peer == OncePeer::kTakesInAPoll) received += pipe.PeerReadAvailable();
     if (c.peer == OncePeer::kClosesItsEnd) pipe.PeerClose();
   };
-  if (c.peer == OncePeer::kTakesBeforeTheCancel || c.peer == OncePeer::kNeverTakes) {
-    calls.giveUpAtPoll = kActAtPoll;
-  }
+  // Calls that never give up would wait for good on a transfer that the
+  // product failed to notice; the backstop ends such a test as a failure.
+  calls.giveUpAtPoll = c.peer == OncePeer::kTakesBeforeTheCancel || c.peer == OncePeer::kNeverTakes
+                           ? kActAtPoll
+                           : kBackstopPolls;
   calls.beforeCancel = [&](int) {
     if (c.peer == OncePeer::kTakesBeforeTheCancel) received += pipe.PeerReadAvailable();
   };
@@ -280,13 +284,6 @@ TEST(PipeTransfer, GivesUpARecordWhoseCancelledTransferNeverEnds) {
   ::CancelIo(pipe.client());
 }
 
-double NowMs() {
-  LARGE_INTEGER frequency, now;
-  ::QueryPerformanceFrequency(&frequency);
-  ::QueryPerformanceCounter(&now);
-  return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
 // A device that takes a write while the first poll waits for it: that poll
 // notices it at once and finds it completed, and no wait runs its whole
 // millisecond. (A poll that slept its millisecond after a miss would count
@@ -313,33 +310,29 @@ TEST(PipeTransfer, AWriteTakenWhileAPollWaitsIsFoundByThatPoll) {
 }
 
 // A device that never takes the write: two whole waits of the budget, two
-// cancels, and each wait is over within its budget in milliseconds, as the
-// program holds the timer at one millisecond while it waits on the device.
+// cancels, each wait the budget's polls of at most one millisecond each. How
+// long that lasts on a machine is the benchmark's to measure.
 TEST(PipeTransfer, AWriteNeverTakenCostsTwoBudgetsEachBoundedInTime) {
-  constexpr DWORD kTimedBudget = 100;
-  constexpr double kMarginMs = 150;
+  constexpr DWORD kLongBudget = 100;
   TestPipe pipe(kUnbuffered);
   ASSERT_TRUE(pipe.open());
-  TimerResolution resolution;
-  resolution.Begin();
   CountingCalls calls;
-  double issuedAt = 0;
-  std::vector<double> waitMs;
-  calls.afterIssue = [&] { issuedAt = NowMs(); };
-  calls.beforeCancel = [&](int) { waitMs.push_back(NowMs() - issuedAt); };
+  std::vector<int> pollsAtCancel;
+  calls.beforeCancel = [&](int) { pollsAtCancel.push_back(calls.polls); };
   std::string chunk = Chunk();
 
   PipeTransfer transfer(calls);
-  EXPECT_EQ(transfer.BoundedTransfer(pipe.client(), kWrite, &chunk[0], kChunkSize, kTimedBudget),
+  EXPECT_EQ(transfer.BoundedTransfer(pipe.client(), kWrite, &chunk[0], kChunkSize, kLongBudget),
             kNotCompleted);
 
   EXPECT_EQ(calls.issues, 2);
   EXPECT_EQ(calls.cancels, 2);
-  EXPECT_EQ(calls.polls, static_cast<int>(2 * kTimedBudget));
-  EXPECT_EQ(calls.pendingPolls, static_cast<int>(2 * kTimedBudget));
-  EXPECT_EQ(calls.fullWaits, static_cast<int>(2 * kTimedBudget));
-  ASSERT_EQ(waitMs.size(), 2u);
-  for (double ms : waitMs) EXPECT_LE(ms, kTimedBudget + kMarginMs);
+  const int budget = static_cast<int>(kLongBudget);
+  EXPECT_EQ(pollsAtCancel, (std::vector<int>{budget, 2 * budget}));
+  EXPECT_EQ(calls.pendingPolls, 2 * budget);
+  EXPECT_EQ(calls.waits, 2 * budget);
+  EXPECT_EQ(calls.fullWaits, 2 * budget);
+  EXPECT_EQ(calls.longestWaitMs, PipeTransfer::kPollMilliseconds);
   EXPECT_EQ(pipe.PeerReadAvailable(), "");
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "device/DriverInstaller.h"
 #include "device/PresenceWatch.h"
 #include "harness/support/TempFolder.h"
 #include "harness/support/TestFiles.h"
@@ -20,12 +21,10 @@
 #include "text/LangKeys.h"
 
 namespace {
-constexpr const char* kInstaller = PresenceWatch::kInstallerName;
+constexpr const char* kInstaller = kDriverInstallerName;
 constexpr char kInstallerLog[] = "Prossel.log";
 constexpr DWORD kInstallerEndMs = 10000;
 constexpr DWORD kPollMs = 20;
-
-std::string Keyed(const char* key) { return std::string("[") + key + "]"; }
 
 class WatchWithFakeDialog : public testing::Test {
  protected:
@@ -33,7 +32,7 @@ class WatchWithFakeDialog : public testing::Test {
 
   void SetUp() override { ASSERT_TRUE(surroundings.Start()); }
 
-  PresenceWatch::TickEnd Tick() { return watch.OnTimer(PresenceWatch::kTimerId); }
+  PresenceWatch::TickEnd Tick() { return watch.OnTimer(presence::kTimerId); }
 
   bool deviceReady = false;
   bool probeDone = true;
@@ -85,8 +84,8 @@ TEST_P(PresenceTick, ShowsTheDeviceAndEndsTheProgramOnlyWhenItGoesDuringAnUpdate
   }
 }
 
-constexpr UINT kAttached = PresenceWatch::kAttachedPeriodMs;
-constexpr UINT kDetached = PresenceWatch::kDetachedPeriodMs;
+constexpr UINT kAttached = presence::kAttachedPeriodMs;
+constexpr UINT kDetached = presence::kDetachedPeriodMs;
 
 INSTANTIATE_TEST_SUITE_P(
     Ticks, PresenceTick,
@@ -134,7 +133,7 @@ TEST_F(PresenceWatchRules, AfterACompleteRunOnlyTheNextDeviceGetsTheButton) {
 }
 
 TEST_F(PresenceWatchRules, TicksOfAnotherTimerArePassedOnUnprobed) {
-  EXPECT_EQ(watch.OnTimer(PresenceWatch::kTimerId + 1), PresenceWatch::TickEnd::kPassOn);
+  EXPECT_EQ(watch.OnTimer(presence::kTimerId + 1), PresenceWatch::TickEnd::kPassOn);
   EXPECT_TRUE(dialog.StatusTexts().empty());
   EXPECT_FALSE(deviceReady);
 }

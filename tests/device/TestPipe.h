@@ -3,7 +3,7 @@
 // end is opened for overlapped transfers as the device library's pipes may be.
 #include <string>
 
-#include "framework/UniqueResource.h"
+#include "base/UniqueResource.h"
 
 class TestPipe {
  public:

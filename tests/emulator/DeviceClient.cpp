@@ -81,7 +81,7 @@ std::vector<unsigned char> HostTransfer::received() const {
   return std::vector<unsigned char>(m_buffer.begin(), m_buffer.begin() + m_bytes);
 }
 
-std::vector<unsigned char> Bytes(const std::string& text) {
+std::vector<unsigned char> BytesOf(const std::string& text) {
   return std::vector<unsigned char>(text.begin(), text.end());
 }
 

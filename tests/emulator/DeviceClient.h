@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/UniqueResource.h"
+#include "base/UniqueResource.h"
 
 class ZumelLibrary {
  public:
@@ -62,7 +62,7 @@ class HostTransfer {
   bool m_pending = false;
 };
 
-std::vector<unsigned char> Bytes(const std::string& text);
+std::vector<unsigned char> BytesOf(const std::string& text);
 std::vector<unsigned char> Pattern(size_t size, unsigned seed);
 // Writes without an OVERLAPPED record, as the identification request goes.
 bool PlainWrite(HANDLE pipe, const std::vector<unsigned char>& data);

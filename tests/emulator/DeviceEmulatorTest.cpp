@@ -2,14 +2,13 @@
 // "!", and many handles at once.
 #include <thread>
 
+#include "harness/session/WireReference.h"
 #include "tests/emulator/EmulatedDeviceTest.h"
-#include "update/ImageSender.h"
-#include "update/UpdateFile.h"
 
 namespace {
 constexpr DWORD kReplySize = 10;
-constexpr size_t kChunk = kChunkSize;
-constexpr size_t kStartCommand = kStartCommandSize;
+constexpr size_t kChunk = wire::kChunkBytes;
+constexpr size_t kStartCommand = wire::kStartCommandBytes;
 // Longer than one read of the device: must still be one write.
 constexpr size_t kLongWrite = 100 * 1024;
 
@@ -21,7 +20,7 @@ TEST_F(Capture, RecordsEachWriteByteForByte) {
   StartDevice();
   UniqueHandle pipe = OpenPipe("PIPE00");
   ASSERT_TRUE(pipe);
-  std::vector<std::vector<unsigned char>> sent = {Bytes("!"),         Pattern(kStartCommand, 1),
+  std::vector<std::vector<unsigned char>> sent = {BytesOf("!"),       Pattern(kStartCommand, 1),
                                                   Pattern(kChunk, 2), Pattern(1, 3),
                                                   Pattern(kChunk, 4), Pattern(kLongWrite, 5)};
   EXPECT_TRUE(PlainWrite(pipe.get(), sent[0]));
@@ -64,7 +63,7 @@ TEST_P(ReplyCases, AnswersTheRequestOnPipe01OpenedAfterIt) {
   config.reply = GetParam().configured;
   StartDevice();
   UniqueHandle out = OpenPipe("PIPE00");
-  EXPECT_TRUE(PlainWrite(out.get(), Bytes("!")));
+  EXPECT_TRUE(PlainWrite(out.get(), BytesOf("!")));
   ASSERT_TRUE(device->WaitForWriteCount(1, kWaitMs));
   UniqueHandle in = OpenPipe("PIPE01");
   ASSERT_TRUE(in);
@@ -77,17 +76,17 @@ TEST_P(ReplyCases, AnswersTheRequestOnPipe01OpenedAfterIt) {
 INSTANTIATE_TEST_SUITE_P(
     Replies, ReplyCases,
     ::testing::Values(ReplyCase{"Default", DeviceEmulatorConfig::DefaultReply(),
-                                Bytes("TQUELVO-01")},
+                                BytesOf("TQUELVO-01")},
                       ReplyCase{"AnyTenBytes", Pattern(kReplySize, 'T'), Pattern(kReplySize, 'T')},
-                      ReplyCase{"Short", Bytes("T"), Bytes("T")},
-                      ReplyCase{"OtherFirstByte", Bytes("tQUELVO-01"), Bytes("tQUELVO-01")}),
+                      ReplyCase{"Short", BytesOf("T"), BytesOf("T")},
+                      ReplyCase{"OtherFirstByte", BytesOf("tQUELVO-01"), BytesOf("tQUELVO-01")}),
     [](const ::testing::TestParamInfo<ReplyCase>& info) { return info.param.name; });
 
 TEST_F(Reply, IsKeptUntilTheHostReadsIt) {
   StartDevice();
   UniqueHandle in = OpenPipe("PIPE01");
   UniqueHandle out = OpenPipe("PIPE00");
-  EXPECT_TRUE(PlainWrite(out.get(), Bytes("!")));
+  EXPECT_TRUE(PlainWrite(out.get(), BytesOf("!")));
   ASSERT_TRUE(device->WaitForWriteCount(1, kWaitMs));
   // A handle closed without reading does not take the reply with it.
   in.reset();
@@ -128,9 +127,9 @@ TEST_P(SilenceCases, LeavesTheHostsReadPending) {
 
 INSTANTIATE_TEST_SUITE_P(
     Silence, SilenceCases,
-    ::testing::Values(SilenceCase{"NoReplyConfigured", {}, Bytes("!")},
+    ::testing::Values(SilenceCase{"NoReplyConfigured", {}, BytesOf("!")},
                       SilenceCase{"RequestNotAlone", DeviceEmulatorConfig::DefaultReply(),
-                                  Bytes("!!")}),
+                                  BytesOf("!!")}),
     [](const ::testing::TestParamInfo<SilenceCase>& info) { return info.param.name; });
 
 TEST_F(Handles, ManyAtOnceWhileProbingTheDevice) {

@@ -1,13 +1,12 @@
 // The faults the emulated device plays on command: absent, attached late,
 // unplugged, stalled, slow, slow to take a start command, holding mid-write,
 // refusing an open or breaking it, slow or empty replies.
+#include "harness/session/WireReference.h"
 #include "tests/emulator/EmulatedDeviceTest.h"
-#include "update/ImageSender.h"
-#include "update/UpdateFile.h"
 
 namespace {
-constexpr size_t kChunk = kChunkSize;
-constexpr size_t kStartCommand = kStartCommandSize;
+constexpr size_t kChunk = wire::kChunkBytes;
+constexpr size_t kStartCommand = wire::kStartCommandBytes;
 constexpr DWORD kAttachAfterMs = 300;
 constexpr DWORD kPollMs = 10;
 
@@ -49,7 +48,7 @@ TEST_F(Unplug, OnRequestBreaksOpenHandlesUntilAttachedAgain) {
   StartDevice();
   UniqueHandle pipe = OpenPipe("PIPE00");
   UniqueHandle in = OpenPipe("PIPE01");
-  EXPECT_TRUE(PlainWrite(pipe.get(), Bytes("!")));
+  EXPECT_TRUE(PlainWrite(pipe.get(), BytesOf("!")));
   ASSERT_TRUE(device->WaitForWriteCount(1, kWaitMs));
   device->Unplug();
   EXPECT_FALSE(OpenDev());
@@ -74,7 +73,7 @@ TEST_F(Unplug, AfterConfiguredBytesKeepsWhatArrivedUntilThen) {
   config.unplugAfterBytes = 1 + kStartCommand + kChunk;
   StartDevice();
   UniqueHandle pipe = OpenPipe("PIPE00");
-  EXPECT_TRUE(PlainWrite(pipe.get(), Bytes("!")));
+  EXPECT_TRUE(PlainWrite(pipe.get(), BytesOf("!")));
   HostTransfer command, chunk;
   EXPECT_TRUE(command.Write(pipe.get(), Pattern(kStartCommand, 1)));
   EXPECT_TRUE(chunk.Write(pipe.get(), Pattern(kChunk, 2)));
@@ -108,7 +107,7 @@ TEST_F(Stall, FromTheStartLetsOnlyTheRequestThrough) {
   StartDevice();
   UniqueHandle pipe = OpenPipe("PIPE00");
   HostTransfer request, command;
-  EXPECT_TRUE(request.Write(pipe.get(), Bytes("!")));
+  EXPECT_TRUE(request.Write(pipe.get(), BytesOf("!")));
   EXPECT_FALSE(command.Write(pipe.get(), Pattern(kStartCommand, 1)));
   EXPECT_TRUE(command.pending());
   ::Sleep(kPendingCheckMs);
@@ -126,7 +125,7 @@ TEST_F(Stall, AfterTheRequestStillAnswersItButTakesNothingMore) {
   config.stallAfterBytes = 1;
   StartDevice();
   UniqueHandle out = OpenPipe("PIPE00");
-  EXPECT_TRUE(PlainWrite(out.get(), Bytes("!")));
+  EXPECT_TRUE(PlainWrite(out.get(), BytesOf("!")));
   UniqueHandle in = OpenPipe("PIPE01");
   HostTransfer read;
   EXPECT_TRUE(read.Read(in.get(), kChunk) || read.Wait(kWaitMs));
@@ -185,7 +184,7 @@ TEST_F(StartDelay, HoldsEachOpensFirstWriteButTheRequestAndLetsTheRestThrough) {
   for (unsigned open = 1; open <= 2; ++open) {
     UniqueHandle pipe = OpenPipe("PIPE00");
     HostTransfer request;
-    EXPECT_TRUE(request.Write(pipe.get(), Bytes("!")) || request.Wait(kWaitMs));
+    EXPECT_TRUE(request.Write(pipe.get(), BytesOf("!")) || request.Wait(kWaitMs));
     ASSERT_TRUE(device->WaitForWriteCount(3 * open - 2, kWaitMs));
 
     HostTransfer command;
@@ -355,7 +354,7 @@ TEST_P(BrokenOpen, OpensButFailsEveryTransferWhileTheDeviceStaysAttached) {
   UniqueHandle next = OpenPipe(GetParam().name);
   ASSERT_TRUE(next);
   if (GetParam().pipe == DevicePipe::kOut) {
-    EXPECT_TRUE(PlainWrite(next.get(), Bytes("!")));
+    EXPECT_TRUE(PlainWrite(next.get(), BytesOf("!")));
     EXPECT_TRUE(device->WaitForWriteCount(1, kWaitMs));
   }
 }
@@ -374,7 +373,7 @@ TEST_F(Reply, ComesNoEarlierThanItsDelay) {
   StartDevice();
   UniqueHandle out = OpenPipe("PIPE00");
   UniqueHandle in = OpenPipe("PIPE01");
-  EXPECT_TRUE(PlainWrite(out.get(), Bytes("!")));
+  EXPECT_TRUE(PlainWrite(out.get(), BytesOf("!")));
   HostTransfer read;
   EXPECT_FALSE(read.Read(in.get(), kChunk));
   EXPECT_FALSE(read.Wait(kPendingCheckMs));
@@ -387,7 +386,7 @@ TEST_F(Reply, EmptyCompletesTheReadWithNoByte) {
   device->SetEmptyReply();
   UniqueHandle out = OpenPipe("PIPE00");
   UniqueHandle in = OpenPipe("PIPE01");
-  EXPECT_TRUE(PlainWrite(out.get(), Bytes("!")));
+  EXPECT_TRUE(PlainWrite(out.get(), BytesOf("!")));
   HostTransfer read;
   EXPECT_TRUE(read.Read(in.get(), kChunk) || read.Wait(kWaitMs));
   EXPECT_TRUE(read.received().empty());

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <sstream>
 
 #include "emulator/EmulatorKnobs.h"
 #include "emulator/EmulatorOptions.h"
+#include "harness/support/TestFiles.h"
 #include "tests/emulator/EmulatedDeviceTest.h"
 
 namespace {
@@ -30,7 +32,8 @@ struct OptionCase {
 // the tests and the fault campaign, with what each must set.
 const OptionCase kOptionCases[] = {
     {"--name Dev1", [](const EmulatorOptions& o) { return o.config.name == "Dev1"; }},
-    {"--reply 54313233", [](const EmulatorOptions& o) { return o.config.reply == Bytes("T123"); }},
+    {"--reply 54313233",
+     [](const EmulatorOptions& o) { return o.config.reply == BytesOf("T123"); }},
     {"--reply none", [](const EmulatorOptions& o) { return o.config.reply.empty(); }},
     {"--no-reply", [](const EmulatorOptions& o) { return o.config.reply.empty(); }},
     {"--absent", [](const EmulatorOptions& o) { return !o.config.present; }},
@@ -117,6 +120,25 @@ TEST(EmulatorOptions, HelpHasOneLinePerKnob) {
     ASSERT_NE(at, std::string::npos) << line;
     EXPECT_EQ(usage.find(line, at + 1), std::string::npos) << line;
   }
+}
+
+// The developers' list of faults is the knob table's: each row of its table
+// names one knob, and each knob has one row.
+TEST(EmulatorKnobs, DocsListEveryKnob) {
+  const std::vector<unsigned char> bytes = ReadBytes(BinPath("docs\\emulator.md"));
+  ASSERT_FALSE(bytes.empty()) << "docs/emulator.md beside the tests";
+  std::istringstream doc(std::string(bytes.begin(), bytes.end()));
+  std::set<std::string> listed;
+  const std::string rowStart = "| `--";
+  for (std::string line; std::getline(doc, line);) {
+    if (line.compare(0, rowStart.size(), rowStart) != 0) continue;
+    const size_t end = line.find_first_of(" `", rowStart.size());
+    listed.insert(line.substr(rowStart.size(), end - rowStart.size()));
+  }
+  std::set<std::string> knobs;
+  for (size_t index = 0; index < kEmulatorKnobCount; ++index)
+    knobs.insert(kEmulatorKnobs[index].word);
+  EXPECT_EQ(listed, knobs);
 }
 
 using EmulatorCommands = EmulatedDeviceTest;

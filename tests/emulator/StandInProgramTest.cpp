@@ -8,15 +8,14 @@
 #include <string>
 
 #include "emulator/DeviceEmulator.h"
+#include "harness/session/WireReference.h"
 #include "harness/support/TempFolder.h"
 #include "harness/support/TestFiles.h"
 #include "tests/emulator/DeviceClient.h"
-#include "update/ImageSender.h"
-#include "update/UpdateFile.h"
 
 namespace {
 constexpr DWORD kWaitMs = 10000;
-constexpr size_t kChunk = kChunkSize;
+constexpr size_t kChunk = wire::kChunkBytes;
 constexpr DWORD kReplySize = 10;
 
 struct Process {
@@ -107,11 +106,11 @@ TEST(DeviceEmulatorExe, ServesCapturesAndTakesCommands) {
   ZumelLibrary library(ZumelPath());
   UniqueHandle out(library.OpenFile("PIPE00"));
   ASSERT_TRUE(out);
-  EXPECT_TRUE(PlainWrite(out.get(), Bytes("!")));
+  EXPECT_TRUE(PlainWrite(out.get(), BytesOf("!")));
   UniqueHandle in(library.OpenFile("PIPE01"));
   HostTransfer read;
   EXPECT_TRUE(read.Read(in.get(), kReplySize) || read.Wait(kWaitMs));
-  EXPECT_EQ(read.received(), Bytes("T123"));
+  EXPECT_EQ(read.received(), BytesOf("T123"));
   EXPECT_EQ(library.OpenFile("PIPE01"), INVALID_HANDLE_VALUE);
   EXPECT_TRUE(UniqueHandle(library.OpenFile("PIPE01")));
   std::vector<unsigned char> chunk = Pattern(kChunk, 7);
@@ -137,10 +136,10 @@ TEST(DeviceEmulatorExe, ServesCapturesAndTakesCommands) {
 
   emulator.input.reset();
   EXPECT_EQ(ExitCodeAfterEnd(emulator.process.get()), 0u);
-  std::vector<unsigned char> expected = Bytes("!");
+  std::vector<unsigned char> expected = BytesOf("!");
   expected.insert(expected.end(), chunk.begin(), chunk.end());
   EXPECT_EQ(ReadBytes(capture), expected);
-  EXPECT_EQ(Lines(capture + ".sizes"), (std::vector<std::string>{"1", std::to_string(kChunkSize)}));
+  EXPECT_EQ(Lines(capture + ".sizes"), (std::vector<std::string>{"1", std::to_string(kChunk)}));
   std::vector<std::string> state = Lines(capture + ".state");
   EXPECT_NE(std::find(state.begin(), state.end(), "present=0"), state.end());
   EXPECT_NE(std::find(state.begin(), state.end(), "replies_taken=1"), state.end());

@@ -1,13 +1,12 @@
 // The device library stand-in as the program binds it: by file name at run
 // time, two plain exports, handles that outlive the library.
 #include "emulator/LibraryPipeNames.h"
+#include "harness/session/WireReference.h"
 #include "harness/support/TestFiles.h"
 #include "tests/emulator/EmulatedDeviceTest.h"
-#include "update/ImageSender.h"
-#include "update/UpdateFile.h"
 
 namespace {
-constexpr size_t kChunk = kChunkSize;
+constexpr size_t kChunk = wire::kChunkBytes;
 
 using ZumelUsb = EmulatedDeviceTest;
 
@@ -57,12 +56,12 @@ TEST_F(ZumelUsb, ReadsTheDeviceNameAtEachCall) {
   UniqueHandle first = OpenPipe("PIPE00");
   ::SetEnvironmentVariableA(kDeviceNameVariable, otherConfig.name.c_str());
   UniqueHandle second = OpenPipe("PIPE00");
-  EXPECT_TRUE(PlainWrite(first.get(), Bytes("1")));
-  EXPECT_TRUE(PlainWrite(second.get(), Bytes("2")));
+  EXPECT_TRUE(PlainWrite(first.get(), BytesOf("1")));
+  EXPECT_TRUE(PlainWrite(second.get(), BytesOf("2")));
   ASSERT_TRUE(device->WaitForWriteCount(1, kWaitMs));
   ASSERT_TRUE(other.WaitForWriteCount(1, kWaitMs));
-  EXPECT_EQ(device->Bytes(), Bytes("1"));
-  EXPECT_EQ(other.Bytes(), Bytes("2"));
+  EXPECT_EQ(device->Bytes(), BytesOf("1"));
+  EXPECT_EQ(other.Bytes(), BytesOf("2"));
 }
 
 struct VariantCase {

@@ -30,8 +30,9 @@ constexpr size_t kStartCommand = wire::kStartCommandBytes;
 
 // The device campaign's four images; each has a first chunk, a middle of
 // whole chunks and a last chunk of its own size.
-constexpr size_t kPayloads[kStageCount] = {3 * wire::kChunkBytes + 700, 4 * wire::kChunkBytes + 300,
-                                           4 * wire::kChunkBytes, 5 * wire::kChunkBytes + 999};
+constexpr size_t kPayloads[] = {3 * wire::kChunkBytes + 700, 4 * wire::kChunkBytes + 300,
+                                4 * wire::kChunkBytes, 5 * wire::kChunkBytes + 999};
+static_assert(sizeof kPayloads / sizeof kPayloads[0] == kStageCount, "one payload per stage");
 
 Bytes CampaignImage(int stage) { return MakeImage(kPayloads[stage], 100 + stage); }
 
@@ -58,7 +59,8 @@ const BoxRule kNotOurDeviceBox{kNotOurDevice, BoxIcon::kStop};
 
 enum class Region { kStartCommand, kFirstChunk, kMiddle, kLastChunk };
 constexpr int kRegions = 4;
-const char* const kRegionNames[kRegions] = {"StartCommand", "FirstChunk", "Middle", "LastChunk"};
+const char* const kRegionNames[] = {"StartCommand", "FirstChunk", "Middle", "LastChunk"};
+static_assert(sizeof kRegionNames / sizeof kRegionNames[0] == kRegions, "one name per region");
 constexpr unsigned kUnplugSeed = 20240611;
 constexpr int kUnplugCases = 30;
 

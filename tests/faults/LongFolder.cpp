@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "framework/UniqueResource.h"
+#include "base/UniqueResource.h"
 
 namespace {
 constexpr size_t kPartLength = 100;

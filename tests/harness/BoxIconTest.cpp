@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "framework/SelectedObject.h"
-#include "framework/UniqueResource.h"
+#include "base/SelectedObject.h"
+#include "base/UniqueResource.h"
 #include "harness/uidriver/BoxIcon.h"
 
 namespace {

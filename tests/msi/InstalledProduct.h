@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/UniqueResource.h"
+#include "base/UniqueResource.h"
 
 struct MsiHandleTraits {
   using Type = MSIHANDLE;

@@ -12,11 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/ProgressLook.h"
 #include "app/resource.h"
+#include "base/SelectedObject.h"
+#include "base/UniqueResource.h"
 #include "framework/Dc.h"
-#include "framework/SelectedObject.h"
-#include "framework/UniqueResource.h"
 #include "framework/Wnd.h"
 #include "framework/WorkerThread.h"
 #include "progress/GradientProgressCtrl.h"
@@ -27,10 +26,11 @@ constexpr int kHeight = 40;
 constexpr int kOffScreen = -4000;
 // Bound on a worker that should end at once.
 constexpr DWORD kWorkerLimitMs = 5000;
-// The dialog's look.
-constexpr COLORREF kStart = kProgressStart;
-constexpr COLORREF kEnd = kProgressEnd;
-constexpr COLORREF kText = kProgressText;
+// The test's own look, apart from the dialog's: green climbs one step per
+// band, and the text's blue is in no band and not the background.
+constexpr COLORREF kStart = RGB(200, 64, 0);
+constexpr COLORREF kEnd = RGB(200, 192, 0);
+constexpr COLORREF kText = RGB(0, 0, 255);
 // How far one channel (0: red, 8: green, 16: blue) goes from start to end.
 constexpr int Span(int shift) {
   return static_cast<int>((kEnd >> shift) & 0xFF) - static_cast<int>((kStart >> shift) & 0xFF);
@@ -200,7 +200,7 @@ class GradientBarTest : public ::testing::Test {
   std::unique_ptr<Canvas> m_canvas;
 };
 
-// The colour of band `index` of the dialog's look, counted from the left.
+// The colour of band `index` of the test's look, counted from the left.
 Rgb Band(int index) {
   const Rgb start = ToRgb(kStart);
   return {start.r + index * Span(0) / kBands, start.g + index * Span(8) / kBands,

@@ -7,13 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "harness/support/TempFolder.h"
 #include "harness/support/TestFiles.h"
+#include "harness/support/Widen.h"
 
 namespace {
 
@@ -35,8 +35,6 @@ struct IniCase {
 };
 
 void PrintTo(const IniCase& c, std::ostream* out) { *out << c.name; }
-
-std::wstring Widen(const char* ascii) { return std::wstring(ascii, ascii + std::strlen(ascii)); }
 
 std::vector<unsigned char> Utf16File(const std::wstring& text) {
   std::vector<unsigned char> bytes = {0xFF, 0xFE};

@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "framework/UniqueResource.h"
+#include "base/FixedText.h"
+#include "base/UniqueResource.h"
 #include "harness/session/LangTexts.h"
 #include "harness/support/TempFolder.h"
 #include "harness/support/TestFiles.h"
-#include "text/FixedText.h"
 #include "text/IniValue.h"
 #include "text/LangKeys.h"
 #include "text/LangText.h"

@@ -5,6 +5,8 @@
 #include <ostream>
 #include <string>
 
+#include "harness/support/EncodedText.h"
+
 namespace {
 
 struct DetectCase {
@@ -39,6 +41,46 @@ INSTANTIATE_TEST_SUITE_P(Cases, DetectEncodingTest, ::testing::Values(
     DetectCase{"Surrogate",         "100=\xED\xA0\x80",              TextEncoding::kCodePage},
     DetectCase{"BeyondUnicode",     "100=\xF4\x90\x80\x80",          TextEncoding::kCodePage},
     DetectCase{"LoneContinuation",  "100=\x81\x40",                  TextEncoding::kCodePage}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
+// A text written in each encoding a table may come in, by the harness's own
+// encoder: told apart by its bytes and decoded back whole, its mark left out.
+struct DecodeCase {
+  const char* name;
+  Encoding written;
+  TextEncoding told;
+  std::wstring text;
+};
+
+void PrintTo(const DecodeCase& c, std::ostream* out) { *out << c.name; }
+
+class DecodeTextTest : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(DecodeTextTest, GivesBackTheTextWrittenInEachEncoding) {
+  const DecodeCase& c = GetParam();
+  const std::string bytes = Encode(c.text, c.written);
+  ASSERT_FALSE(bytes.empty());
+  if (c.written == Encoding::kCodePage && c.text.find(L'?') == std::wstring::npos &&
+      bytes.find('?') != std::string::npos) {
+    GTEST_SKIP() << "the PC's code page has no form of this text";
+  }
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  EXPECT_EQ(DetectEncoding(data, bytes.size()), c.told);
+  EXPECT_EQ(DecodeText(data, bytes.size(), c.told), c.text);
+}
+
+const std::wstring kGerman = L"[title]\r\n100=Ger\u00E4t schlie\u00DFen";
+const std::wstring kJapanese = L"[title]\r\n100=\u30C7\u30D0\u30A4\u30B9";
+const std::wstring kKoreanAndEmoji = L"[message]\r\n2000=\uC7A5\uCE58 \U0001F600";
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Cases, DecodeTextTest, ::testing::Values(
+    DecodeCase{"Utf16LittleEndian", Encoding::kUtf16Little, TextEncoding::kUtf16LittleEndian, kJapanese},
+    DecodeCase{"Utf16LittleEndianPair", Encoding::kUtf16Little, TextEncoding::kUtf16LittleEndian, kKoreanAndEmoji},
+    DecodeCase{"Utf16BigEndian",    Encoding::kUtf16Big,    TextEncoding::kUtf16BigEndian,    kKoreanAndEmoji},
+    DecodeCase{"Utf8Marked",        Encoding::kUtf8Marked,  TextEncoding::kUtf8Marked,        kJapanese},
+    DecodeCase{"Utf8",              Encoding::kUtf8,        TextEncoding::kUtf8,              kKoreanAndEmoji},
+    DecodeCase{"CodePage",          Encoding::kCodePage,    TextEncoding::kCodePage,          kGerman}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 

@@ -2,10 +2,14 @@
 
 #include <utility>
 
+#include "text/LangKeys.h"
+
 namespace {
 const char kWindowClass[] = "QuelvoFakeDialog";
 constexpr UINT kRunPostedCalls = WM_APP;
 }  // namespace
+
+std::string Keyed(const char* key) { return std::string("[") + key + "]"; }
 
 FakeDialog::FakeDialog() {
   WNDCLASSA windowClass = {};
@@ -55,6 +59,11 @@ std::vector<ShownBox> FakeDialog::Boxes() const {
 std::vector<std::string> FakeDialog::StageTexts() const {
   std::lock_guard<std::mutex> hold(m_lock);
   return m_stageTexts;
+}
+
+std::string FakeDialog::LastStageText() const {
+  std::lock_guard<std::mutex> hold(m_lock);
+  return m_stageTexts.empty() ? std::string() : m_stageTexts.back();
 }
 
 std::vector<std::string> FakeDialog::StatusTexts() const {
@@ -107,8 +116,6 @@ std::vector<int> FakeDialog::Positions() const {
   return m_positions;
 }
 
-void FakeDialog::ShowResult(const char*) {}
-
 void FakeDialog::SetStageText(const char* text) {
   {
     std::lock_guard<std::mutex> hold(m_lock);
@@ -146,7 +153,7 @@ void FakeDialog::ShowBox(const char* text, UINT type) {
 }
 
 const char* FakeDialog::MessageText(const char* key) {
-  m_lookedUp = std::string("[") + key + "]";
+  m_lookedUp = Keyed(key);
   return m_lookedUp.c_str();
 }
 
@@ -155,13 +162,17 @@ void FakeDialog::SetPresenceTimer(UINT periodMs) {
   m_timerPeriods.push_back(periodMs);
 }
 
-void FakeDialog::SetStatusText(const char* text) {
+void FakeDialog::ShowDeviceStatus(bool attached) {
   std::lock_guard<std::mutex> hold(m_lock);
-  m_statusTexts.push_back(text);
+  m_statusTexts.push_back(Keyed(attached ? lang::kDeviceAttached : lang::kDeviceNotAttached));
 }
 
-bool FakeDialog::AskYesNo(const char* text) {
-  ShowBox(text, MB_YESNO);
+void FakeDialog::ShowLibraryUnloaded() { ShowBox(Keyed(lang::kBoxLibraryUnloaded).c_str(), MB_OK); }
+
+void FakeDialog::ShowDeviceLost() { ShowBox(Keyed(lang::kBoxDownloadFailed).c_str(), MB_ICONSTOP); }
+
+bool FakeDialog::AskToStartInstaller(const char* path) {
+  ShowBox((Keyed(lang::kInstallerQuestion) + "\n\n" + path).c_str(), MB_YESNO);
   return answerYes;
 }
 

@@ -13,6 +13,9 @@
 #include "device/PresenceHost.h"
 #include "update/UpdateRunHost.h"
 
+// What the stand-in dialog shows for the text of `key`: "[key]".
+std::string Keyed(const char* key);
+
 struct ShownBox {
   std::string text;
   UINT type;
@@ -44,6 +47,8 @@ class FakeDialog : public UpdateRunHost, public PresenceHost {
 
   std::vector<ShownBox> Boxes() const;
   std::vector<std::string> StageTexts() const;
+  // The stage line's last text; empty when the run set none.
+  std::string LastStageText() const;
   std::vector<std::string> StatusTexts() const;
   std::vector<UINT> TimerPeriods() const;
   int CloseCount() const;
@@ -54,7 +59,8 @@ class FakeDialog : public UpdateRunHost, public PresenceHost {
   // UpdateRunHost and its SenderView.
   void DisableUpdateButton() override;
   void ShowProgress(int position) override;
-  void ShowResult(const char* text) override;
+  void ShowImageSent() override {}
+  void ShowResult(const char*) override {}
   void ResetProgress() override;
   int ProgressPosition() const override;
   // Every position the sender showed, in order.
@@ -62,20 +68,24 @@ class FakeDialog : public UpdateRunHost, public PresenceHost {
   void SetStageText(const char* text) override;
   void CloseDialog() override;
   void ExitProgram() override;
-  void EnableUpdateButton() override;
   void ProbeDeviceNow() override;
   bool HandleDialogMessage(MSG&) override { return false; }
   void MoveFocusFromUpdateButton() override {}
-  // Both hosts.
   void ShowBox(const char* text, UINT type) override;
   const char* MessageText(const char* key) override;
+  // DialogHost, for both.
+  void EnableUpdateButton() override;
   void SetPresenceTimer(UINT periodMs) override;
   void UpdateControls() override {}
-  // PresenceHost. A question is kept as a box of type MB_YESNO and answered
-  // with `answerYes`; the program folder is `programFolder`.
-  void SetStatusText(const char* text) override;
+  // PresenceHost, kept in the words the dialog chooses for what the watch
+  // tells: a status text or box by its key, the installer's question as a
+  // box of type MB_YESNO with the path on a line of its own, answered with
+  // `answerYes`. The program folder is `programFolder`.
+  void ShowDeviceStatus(bool attached) override;
+  void ShowLibraryUnloaded() override;
+  void ShowDeviceLost() override;
+  bool AskToStartInstaller(const char* path) override;
   void ExitAfterFatalBox() override;
-  bool AskYesNo(const char* text) override;
   const char* ProgramFolder() override { return programFolder.c_str(); }
 
   bool answerYes = false;

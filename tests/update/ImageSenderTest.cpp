@@ -13,11 +13,9 @@
 #include "device/PipeCalls.h"
 #include "emulator/DeviceEmulator.h"
 #include "framework/WorkerThread.h"
-#include "harness/session/LangTexts.h"
 #include "harness/session/UpdateImages.h"
 #include "harness/session/WireReference.h"
 #include "tests/update/ScopedSenderSetup.h"
-#include "text/LangKeys.h"
 #include "update/SenderView.h"
 #include "update/SharedState.h"
 #include "update/UpdateFile.h"
@@ -34,11 +32,11 @@ class RecordingView : public SenderView {
  public:
   void DisableUpdateButton() override { ++disabled; }
   void ShowProgress(int position) override { positions.push_back(position); }
-  void ShowResult(const char* text) override { results.emplace_back(text); }
+  void ShowImageSent() override { ++imagesSent; }
 
   int disabled = 0;
   std::vector<int> positions;
-  std::vector<std::string> results;
+  int imagesSent = 0;
 };
 
 // The positions the bar goes through when it is moved after every chunk,
@@ -110,7 +108,7 @@ TEST_P(ImageSenderTest, MovesTheBarForwardToItsFullEndAndSendsEveryByte) {
       std::includes(passed.begin(), passed.end(), view.positions.begin(), view.positions.end()));
   EXPECT_EQ(std::adjacent_find(view.positions.begin(), view.positions.end()), view.positions.end());
   EXPECT_EQ(view.positions.back(), static_cast<int>(kProgressUnits));
-  EXPECT_EQ(view.results, std::vector<std::string>{SampleText(lang::kImageSent)});
+  EXPECT_EQ(view.imagesSent, 1);
 
   const Bytes wire = wire::OnTheWire(image);
   ASSERT_TRUE(device->WaitForTotalBytes(wire.size(), kSenderLimitMs));
@@ -195,7 +193,7 @@ TEST_P(NoWholeImage, SendsNothingAndFailsTheStage) {
 
   EXPECT_EQ(g_bStageDone.load(), 0);
   EXPECT_EQ(g_bStageFailed.load(), 1);
-  EXPECT_TRUE(view.results.empty());
+  EXPECT_EQ(view.imagesSent, 0);
   EXPECT_FALSE(device->WaitForTotalBytes(1, kQuietMs));
 }
 

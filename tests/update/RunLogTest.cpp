@@ -3,23 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "harness/support/TempFolder.h"
+#include "harness/support/TestFiles.h"
 
 namespace {
-std::string ReadAll(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-bool Exists(const std::string& path) {
-  return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
 TEST(RunLog, KeepsEachRunsReplyStagesAndBoxesInOrder) {
   TempFolder folder;
   RunLog log(folder / "update.log");
@@ -32,7 +21,7 @@ TEST(RunLog, KeepsEachRunsReplyStagesAndBoxesInOrder) {
   log.RunEnded("a stage failed");
   log.RunStarted("1.2.3");
 
-  const std::string text = ReadAll(folder / "update.log");
+  const std::string text = ReadText(folder / "update.log");
   const char* expected[] = {
       "run started, Quelvo 1.2.3",
       "device reply: 54 51 55 00 FF",
@@ -66,8 +55,8 @@ TEST(RunLog, StartsANewFilePastTheLimitKeepingOneOldCopy) {
   RunLog log(path);
   log.RunStarted("1.0.0");
 
-  EXPECT_EQ(ReadAll(oldPath).size(), static_cast<size_t>(RunLog::kRotateBytes));
-  const std::string fresh = ReadAll(path);
+  EXPECT_EQ(ReadText(oldPath).size(), static_cast<size_t>(RunLog::kRotateBytes));
+  const std::string fresh = ReadText(path);
   EXPECT_NE(fresh.find("run started"), std::string::npos);
   EXPECT_LT(fresh.size(), 200u);
 }
@@ -75,9 +64,9 @@ TEST(RunLog, StartsANewFilePastTheLimitKeepingOneOldCopy) {
 TEST(RunLog, MakesItsOwnFolderOnlyWhenItWritesALine) {
   TempFolder folder;
   RunLog log(folder / "Quelvo\\update.log");
-  EXPECT_FALSE(Exists(folder / "Quelvo"));
+  EXPECT_FALSE(FileExists(folder / "Quelvo"));
   log.RunStarted("1.0.0");
-  EXPECT_NE(ReadAll(folder / "Quelvo\\update.log").find("run started"), std::string::npos);
+  EXPECT_NE(ReadText(folder / "Quelvo\\update.log").find("run started"), std::string::npos);
 }
 
 TEST(RunLog, AnUnwritablePlaceChangesNothing) {
@@ -90,7 +79,7 @@ TEST(RunLog, AnUnwritablePlaceChangesNothing) {
     log.RunStarted("1.0.0");
     log.MessageShown("text");
   }
-  EXPECT_FALSE(Exists(folder / "missing"));
-  EXPECT_FALSE(Exists(folder / "update.log.old"));
+  EXPECT_FALSE(FileExists(folder / "missing"));
+  EXPECT_FALSE(FileExists(folder / "update.log.old"));
 }
 }  // namespace

@@ -5,13 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/RunSurroundings.h"
 #include "harness/session/WireReference.h"
+#include "harness/support/TestFiles.h"
 #include "tests/update/EmulatedSurroundings.h"
 #include "tests/update/FakeDialog.h"
 #include "tests/update/ScopedSenderSetup.h"
@@ -117,6 +116,7 @@ TEST_F(RunObserved, AFailedStageShowsTheErrorAndTheRunStillEnds) {
   EXPECT_EQ(awakeAtBoxes, std::vector<bool>{true});
   EXPECT_EQ(observer.Count("image failed"), 1);
   EXPECT_EQ(observer.Count("stage failed: the device did not take the image"), 1);
+  ASSERT_FALSE(observer.events.empty());
   EXPECT_EQ(observer.events.back(), "run ended");
   EXPECT_FALSE(observer.Awake());
 }
@@ -148,13 +148,6 @@ TEST_F(RunObserved, AFatalExitDuringAnImageEndsTheRunOnce) {
   EXPECT_EQ(observer.Count("run ended"), 1);
 }
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
 class RunLogged : public testing::Test, protected StandInRunState {
  protected:
   void SetUp() override { ASSERT_TRUE(surroundings.Start()); }
@@ -163,7 +156,7 @@ class RunLogged : public testing::Test, protected StandInRunState {
     RunSurroundings logged{RunLog(logPath)};
     UpdateRun run(dialog, Refs(), logged);
     run.Run();
-    return ReadAll(logPath);
+    return ReadText(logPath);
   }
 
   EmulatedSurroundings surroundings;

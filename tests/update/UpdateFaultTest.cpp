@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "app/resource.h"
+#include "harness/session/ExpectBox.h"
 #include "harness/session/LangTexts.h"
 #include "harness/session/ProgramTexts.h"
 #include "harness/session/UpdateImages.h"
@@ -39,20 +40,6 @@ constexpr size_t kTakenBeforeHold = 512;
 constexpr DWORD kHoldMs = 3000;
 // Later than a counted wait of a quarter second ever lasted.
 constexpr DWORD kLateReplyMs = 1500;
-
-// Presses OK on the one box that must appear within `timeoutMs`, after
-// checking it.
-void ExpectStopBox(UpdateSession& session, const char* text,
-                   DWORD timeoutMs = uidriver::kDefaultTimeoutMs) {
-  uidriver::MessageBoxWindow box = session.app.WaitForMessageBox(timeoutMs);
-  ASSERT_TRUE(box) << "no message box for: " << text;
-  EXPECT_EQ(box.Text(), std::string(text));
-  EXPECT_EQ(box.Icon(), uidriver::BoxIcon::kStop);
-  box.PressOk();
-  EXPECT_TRUE(box.WaitUntilClosed(uidriver::kDefaultTimeoutMs));
-}
-
-Bytes Prefix(const Bytes& all, size_t bytes) { return Bytes(all.begin(), all.begin() + bytes); }
 }  // namespace
 
 TEST(UpdateFaults, ADeviceThatTakesItsTimeOverTheStartCommandIsWaitedFor) {
@@ -149,12 +136,12 @@ TEST(UpdateFaults, AStalledDeviceFailsTheStageAndTheUpdateCanBeTriedAgain) {
   session.device.Resume();
   ASSERT_TRUE(
       session.device.WaitForConnectedCount(DevicePipe::kOut, 0, uidriver::kDefaultTimeoutMs));
-  EXPECT_EQ(session.device.Bytes(), Prefix(everything, taken));
+  EXPECT_EQ(session.device.Bytes(), Truncated(everything, taken));
   EXPECT_TRUE(session.app.IsRunning());
 
   // Tried again: identified anew, every image from the first, whole.
   session.ClickUpdate();
-  const Bytes expected = Concat({Prefix(everything, taken), everything});
+  const Bytes expected = Concat({Truncated(everything, taken), everything});
   ASSERT_TRUE(session.device.WaitForTotalBytes(expected.size(), kRunTimeoutMs));
   EXPECT_TRUE(session.WaitForText(IDC_RESULT_TEXT, SampleText(lang::kImageSent)));
   EXPECT_TRUE(session.WaitForText(IDC_STAGE_TEXT, SampleText(lang::kUpdateComplete)));
@@ -191,7 +178,7 @@ TEST(UpdateFaults, ABrokenStagePipeGivesTheFailureBoxWithinSecondsAndTheButtonBa
   ASSERT_TRUE(session.Start());
 
   session.ClickUpdate();
-  ExpectStopBox(session, kDownloadFailed, kCloseBoundMs);
+  ExpectBox(session.app, kDownloadFailed, uidriver::BoxIcon::kStop, kCloseBoundMs);
   EXPECT_TRUE(uidriver::WaitUntil(
       [&] { return session.dialog.IsControlEnabled(IDC_UPDATE_BUTTON) == true; }));
   EXPECT_NE(session.Text(IDC_RESULT_TEXT), SampleText(lang::kImageSent));
@@ -223,13 +210,13 @@ TEST(UpdateFaults, AnEmptyReplyOnARunTriedAgainIsNoIdentification) {
   session.AddStageFile(kFirstStage, MakeImage(wire::kChunkBytes, 39));
   ASSERT_TRUE(session.Start());
   session.ClickUpdate();
-  ExpectStopBox(session, kDownloadFailed);
+  ExpectBox(session.app, kDownloadFailed, uidriver::BoxIcon::kStop);
   ASSERT_TRUE(uidriver::WaitUntil(
       [&] { return session.dialog.IsControlEnabled(IDC_UPDATE_BUTTON) == true; }));
 
   session.device.SetEmptyReply();
   session.ClickUpdate();
-  ExpectStopBox(session, kNotOurDevice);
+  ExpectBox(session.app, kNotOurDevice, uidriver::BoxIcon::kStop);
   EXPECT_EQ(session.app.WaitForExit(), std::optional<DWORD>(0));
   EXPECT_EQ(session.device.Bytes(), Concat({kRequest, kRequest}));
 }

@@ -6,6 +6,7 @@
 
 #include "app/ProgressLook.h"
 #include "app/resource.h"
+#include "harness/session/ExpectBox.h"
 #include "harness/session/LangTexts.h"
 #include "harness/session/ProgramTexts.h"
 #include "harness/session/UpdateImages.h"
@@ -39,16 +40,6 @@ std::vector<size_t> Sizes(const std::vector<Bytes>& images) {
   return all;
 }
 
-// Presses OK on the one box that must appear, after checking it.
-void ExpectBox(UpdateSession& session, const std::string& text, BoxIcon icon) {
-  uidriver::MessageBoxWindow box = session.app.WaitForMessageBox();
-  ASSERT_TRUE(box) << "no message box for: " << text;
-  EXPECT_EQ(box.Caption(), std::string(kBoxCaption));
-  EXPECT_EQ(box.Text(), text);
-  EXPECT_EQ(box.Icon(), icon);
-  box.PressOk();
-  EXPECT_TRUE(box.WaitUntilClosed(uidriver::kDefaultTimeoutMs));
-}
 }  // namespace
 
 TEST(UpdateRun, SendsEveryFileInStageOrderByteForByte) {
@@ -157,7 +148,7 @@ TEST_P(HeaderChecks, SendOnlyWhatPassesItsHeaderCheck) {
   const Bytes expected = Concat({kRequest, c.expected});
   ASSERT_TRUE(session.RunUpdateUntil(expected.size()));
   if (c.boxKey) {
-    ExpectBox(session, SampleText(c.boxKey), BoxIcon::kExclamation);
+    ExpectBox(session.app, SampleText(c.boxKey), BoxIcon::kExclamation);
   } else {
     ASSERT_TRUE(session.WaitForText(IDC_RESULT_TEXT, SampleText(lang::kImageSent)));
   }
@@ -200,7 +191,7 @@ TEST_P(Identification, AnUnidentifiedDeviceEndsTheProgramBeforeAnyImage) {
   ASSERT_TRUE(session.Start());
 
   ASSERT_TRUE(session.RunUpdateUntil(kRequest.size()));
-  ExpectBox(session, kNotOurDevice, BoxIcon::kStop);
+  ExpectBox(session.app, kNotOurDevice, BoxIcon::kStop);
   EXPECT_EQ(session.app.WaitForExit(), 0u);
   EXPECT_EQ(session.device.Bytes(), kRequest);
 }
@@ -233,13 +224,13 @@ TEST(Identification, EachRunAsksTheDeviceAgain) {
   // The first run is identified, then ends at the short file without
   // starting a sender, so the button stays usable.
   ASSERT_TRUE(session.RunUpdateUntil(1));
-  ExpectBox(session, SampleText(lang::kUnreadableFile), BoxIcon::kExclamation);
+  ExpectBox(session.app, SampleText(lang::kUnreadableFile), BoxIcon::kExclamation);
 
   // The device attached now does not answer: the second run must not pass
   // on the first run's reply.
   session.device.SetReply({});
   ASSERT_TRUE(session.RunUpdateUntil(2));
-  ExpectBox(session, kNotOurDevice, BoxIcon::kStop);
+  ExpectBox(session.app, kNotOurDevice, BoxIcon::kStop);
   EXPECT_EQ(session.app.WaitForExit(), 0u);
 }
 
@@ -252,7 +243,7 @@ TEST(UpdateRun, WithoutADeviceSaysItIsNotReady) {
   ASSERT_TRUE(session.WaitForText(IDC_DEVICE_STATUS, SampleText(lang::kDeviceNotAttached)));
 
   session.dialog.Click(IDC_UPDATE_BUTTON);
-  ExpectBox(session, SampleText(lang::kDeviceNotReady), BoxIcon::kExclamation);
+  ExpectBox(session.app, SampleText(lang::kDeviceNotReady), BoxIcon::kExclamation);
   EXPECT_EQ(session.device.TotalBytes(), 0u);
   EXPECT_EQ(session.dialog.IsControlEnabled(IDC_UPDATE_BUTTON), true);
 }
@@ -328,7 +319,7 @@ TEST(UpdateRun, ALibraryWithoutPipesSaysItIsMissing) {
   ASSERT_TRUE(session.Start());
 
   session.dialog.Click(IDC_UPDATE_BUTTON);
-  ExpectBox(session, SampleText(lang::kLibraryMissing), BoxIcon::kExclamation);
+  ExpectBox(session.app, SampleText(lang::kLibraryMissing), BoxIcon::kExclamation);
   EXPECT_EQ(session.device.TotalBytes(), 0u);
   EXPECT_TRUE(session.app.IsRunning());
 }
@@ -348,7 +339,7 @@ TEST(UpdateRun, AFileOf4GiBOrMoreIsRefusedNotSentByItsLowBits) {
   ASSERT_TRUE(session.Start());
 
   ASSERT_TRUE(session.RunUpdateUntil(kRequest.size()));
-  ExpectBox(session, SampleText(lang::kUnreadableFile), BoxIcon::kExclamation);
+  ExpectBox(session.app, SampleText(lang::kUnreadableFile), BoxIcon::kExclamation);
   EXPECT_EQ(session.Text(IDC_STAGE_TEXT), SampleText(kUpdateStages[kFirstStage].statusKey));
   EXPECT_EQ(session.device.Bytes(), kRequest);
 }

@@ -10,7 +10,7 @@
 
 #include <thread>
 
-#include "device/PresenceWatch.h"
+#include "device/PresenceTimer.h"
 #include "harness/session/WireReference.h"
 #include "tests/update/EmulatedSurroundings.h"
 #include "tests/update/FakeDialog.h"
@@ -45,8 +45,6 @@ constexpr DWORD kHoldMs = 3000;
 // the run's limit.
 constexpr DWORD kLateReplyMs = 1500;
 
-std::string Keyed(const char* key) { return std::string("[") + key + "]"; }
-
 class RunWithFakeDialog : public testing::Test, protected StandInRunState {
  protected:
   RunWithFakeDialog() : run(dialog, Refs()) {}
@@ -71,11 +69,6 @@ class RunWithFakeDialog : public testing::Test, protected StandInRunState {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, Keyed(lang::kBoxDownloadFailed));
     EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_ICONSTOP));
-  }
-
-  // The first `bytes` of `all`.
-  static Bytes Prefix(const Bytes& all, size_t bytes) {
-    return Bytes(all.begin(), all.begin() + bytes);
   }
 
   void TearDown() override {
@@ -136,7 +129,7 @@ TEST_F(UpdateRunPhases, ACloseWhileAnImageIsSentEndsTheDialogOnceTheImageIsWhole
   EXPECT_EQ(dialog.CloseCount(), 1);
   // The image in flight went out whole; the next stage never began.
   EXPECT_EQ(surroundings.device().Bytes(), Concat({kRequest, wire::OnTheWire(firmware)}));
-  EXPECT_EQ(dialog.StageTexts().back(), Keyed(kUpdateStages[0].statusKey));
+  EXPECT_EQ(dialog.LastStageText(), Keyed(kUpdateStages[0].statusKey));
   EXPECT_TRUE(dialog.Boxes().empty());
 }
 
@@ -171,7 +164,7 @@ TEST_F(UpdateRunPhases, ACloseWhileTheDeviceHoldsTheStartCommandEndsTheRunWithNo
   EXPECT_EQ(dialog.EnableCount(), 0);
   EXPECT_FALSE(surroundings.device().WaitForTotalBytes(kRequest.size() + 1, kQuietMs));
   EXPECT_EQ(surroundings.device().Bytes(), kRequest);
-  EXPECT_EQ(dialog.StageTexts().back(), Keyed(kUpdateStages[0].statusKey));
+  EXPECT_EQ(dialog.LastStageText(), Keyed(kUpdateStages[0].statusKey));
 }
 
 TEST_F(UpdateRunPhases, ADeviceSlowToTakeTheStartCommandIsWaitedForBeyondTheChunkLimit) {
@@ -209,12 +202,12 @@ TEST_F(UpdateRunPhases, AFailedTransferLetsTheWholeUpdateBeTriedAgain) {
   // has closed it, and nothing given up reaches it.
   surroundings.device().Resume();
   ASSERT_TRUE(surroundings.device().WaitForConnectedCount(DevicePipe::kOut, 0, kDeviceWaitMs));
-  EXPECT_EQ(surroundings.device().Bytes(), Prefix(everything, taken));
+  EXPECT_EQ(surroundings.device().Bytes(), Truncated(everything, taken));
 
   // The next click identifies the device anew and sends every image whole.
   run.Run();
   EXPECT_EQ(dialog.Boxes().size(), 1u);
-  EXPECT_EQ(surroundings.device().Bytes(), Concat({Prefix(everything, taken), everything}));
+  EXPECT_EQ(surroundings.device().Bytes(), Concat({Truncated(everything, taken), everything}));
   EXPECT_EQ(dialog.EnableCount(), 1);
 }
 
@@ -259,7 +252,7 @@ TEST_F(UpdateRunPhases, ABrokenStagePipeFailsTheStageAtOnceAndTheButtonComesBack
   EXPECT_EQ(dialog.EnableCount(), 1);
   EXPECT_EQ(dialog.ProbeCount(), 1);
   EXPECT_EQ(surroundings.device().Bytes(), kRequest);
-  EXPECT_EQ(dialog.StageTexts().back(), Keyed(kUpdateStages[0].statusKey));
+  EXPECT_EQ(dialog.LastStageText(), Keyed(kUpdateStages[0].statusKey));
   EXPECT_TRUE(updating);
 }
 
@@ -446,17 +439,15 @@ TEST_P(UpdatingFlag, IsClearedOnlyByARunThroughEveryStage) {
   EXPECT_EQ(updating, c.updatingAfter);
   EXPECT_EQ(awaitingNextDevice, c.awaitingNextDeviceAfter);
   if (c.endKey) {
-    ASSERT_FALSE(dialog.StageTexts().empty());
     std::string expected = Keyed(c.endKey);
     // The folder the run looked in follows on a line of its own.
     FixedText folder;
     if (std::string(c.endKey) == lang::kNoUpdateFile && CurrentFolderUtf8(folder) > 0) {
       expected = expected + "\n" + folder;
     }
-    EXPECT_EQ(dialog.StageTexts().back(), expected);
+    EXPECT_EQ(dialog.LastStageText(), expected);
   }
-  EXPECT_EQ(dialog.TimerPeriods(),
-            std::vector<UINT>(c.imagesSent, PresenceWatch::kAttachedPeriodMs));
+  EXPECT_EQ(dialog.TimerPeriods(), std::vector<UINT>(c.imagesSent, presence::kAttachedPeriodMs));
   EXPECT_FALSE(run.HoldsTimerResolution());
 }
 
