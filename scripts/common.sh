@@ -182,6 +182,12 @@ make_msi() {
     -D Stage="$(realpath --relative-to=. "$stage")" \
     -D Icon="$(realpath --relative-to=. "$ROOT_DIR/app/res/quelvo.ico")" \
     -o "$out" "$ROOT_DIR/msi/Quelvo.wxs" TextFiles.wxs)
+  # The component conditions, which wixl does not write.
+  local query
+  while IFS= read -r query; do
+    case $query in "" | --*) continue ;; esac
+    msibuild "$out" -q "$query"
+  done <"$ROOT_DIR/msi/TextTables.sql"
 }
 
 # package_width <build folder> <zip suffix> <msi arch>: stages the build's

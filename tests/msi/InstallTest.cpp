@@ -174,4 +174,24 @@ TEST_F(InstallPackage, InstallsRunsUpgradesRefusesSameOrOlderAndRemovesCleanly) 
   EXPECT_FALSE(AppsEntryValue(upgraded[0], L"DisplayName").has_value());
 }
 
+// LANGUAGE picks the text table installed as lang.ini, and an upgrade
+// without it keeps the choice; LANGUAGE given again changes it.
+TEST_F(InstallPackage, InstallsTheChosenLanguagesTableAndAnUpgradeKeepsIt) {
+  const std::string installedTable = Utf8Of(InstallFolder()) + "\\" + kLangFileName;
+  const auto table = [](const char* language) {
+    return ReadBytes(BinPath(std::string("lang\\") + language + "\\" + kLangFileName));
+  };
+  ASSERT_FALSE(table("ja").empty());
+  ASSERT_NE(table("ja"), table("en"));
+
+  ASSERT_EQ(RunMsiexec(L"/i " + Quoted(ReleasePackage()) + L" LANGUAGE=ja /qn"), 0u);
+  EXPECT_EQ(ReadBytes(installedTable), table("ja"));
+  ASSERT_EQ(RunMsiexec(L"/i " + Quoted(NewerPackage()) + L" /qn"), 0u);
+  EXPECT_EQ(TheInstalledVersion(), newerVersion);
+  EXPECT_EQ(ReadBytes(installedTable), table("ja")) << "the upgrade lost the language";
+  for (const char* name : {"lang\\en\\lang.ini", "lang\\ja\\lang.ini"}) {
+    EXPECT_TRUE(FileExists(Utf8Of(InstallFolder()) + "\\" + name)) << name;
+  }
+}
+
 }  // namespace
