@@ -35,6 +35,7 @@ constexpr size_t kOptionCount = sizeof kOptions / sizeof kOptions[0];
 
 constexpr char kValueSeparator = ':';
 constexpr char kQuote = '"';
+constexpr char kUnbalancedQuote[] = "a quote that is not closed: ";
 constexpr unsigned kDecimalBase = 10;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -48,19 +49,38 @@ std::string Lower(const std::string& text) {
 }
 
 // The next word from `cursor` on, quotes dropped; false at the end.
-bool NextWord(const char*& cursor, std::string& word) {
+// `openQuote` gets the quote that the line's end left open, or null.
+bool NextWord(const char*& cursor, std::string& word, const char*& openQuote) {
   while (*cursor && IsBlank(*cursor)) ++cursor;
   if (!*cursor) return false;
   word.clear();
-  bool quoted = false;
-  for (; *cursor && (quoted || !IsBlank(*cursor)); ++cursor) {
+  openQuote = nullptr;
+  for (; *cursor && (openQuote || !IsBlank(*cursor)); ++cursor) {
     if (*cursor == kQuote) {
-      quoted = !quoted;
+      openQuote = openQuote ? nullptr : cursor;
     } else {
       word += *cursor;
     }
   }
   return true;
+}
+
+// `word` asks for an update without a person, in any form.
+bool NamesUnattended(const std::string& word) {
+  if (word.size() < 2 || !IsOptionMark(word[0])) return false;
+  return Lower(word.substr(1, word.find(kValueSeparator) - 1)) == kUnattendedName;
+}
+
+// An /auto among the blank-separated words after an unbalanced quote, which
+// swallowed them into one word.
+bool UnattendedAfter(const char* openQuote) {
+  const char* cursor = openQuote + 1;
+  std::string word;
+  const char* stillOpen = nullptr;
+  while (NextWord(cursor, word, stillOpen)) {
+    if (NamesUnattended(word)) return true;
+  }
+  return false;
 }
 
 bool ParseSeconds(const std::string& text, unsigned& seconds) {
@@ -83,7 +103,7 @@ bool ApplyWord(const std::string& word, bool (&seen)[kOptionCount], CommandLine&
   const std::string name = Lower(word.substr(1, hasValue ? separator - 1 : std::string::npos));
   const std::string value = hasValue ? word.substr(separator + 1) : std::string();
   // Even in a wrong form: a script that asked for no box never waits on one.
-  if (name == kUnattendedName) line.unattended = true;
+  if (NamesUnattended(word)) line.unattended = true;
   for (size_t row = 0; row < kOptionCount; ++row) {
     const OptionRow& option = kOptions[row];
     if (name != option.name) continue;
@@ -133,9 +153,20 @@ CommandLine ParseCommandLine(const char* text) {
   bool sawPlain = false;
   bool plainCameFirst = false;
   std::string plainWord;
+  const char* openQuote = nullptr;
   // Read to the end after a word that is not understood: /auto may follow.
-  while (NextWord(cursor, word)) {
+  while (NextWord(cursor, word, openQuote)) {
     ++words;
+    if (openQuote) {
+      // Everything after the quote became one word: a folder named
+      // "D:\Upd /auto" is a typing error, never a folder to take.
+      if (UnattendedAfter(openQuote)) line.unattended = true;
+      if (line.understood) {
+        line.understood = false;
+        line.notUnderstood = std::string(kUnbalancedQuote) + word;
+      }
+      break;
+    }
     if (word.empty() || !IsOptionMark(word[0])) {
       if (!sawPlain) {
         sawPlain = true;

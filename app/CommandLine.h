@@ -1,9 +1,9 @@
 #pragma once
 // The program's command line. Options begin with '/' or '-', in any case;
 // a value follows a colon. Double quotes group what lies between them (a
-// path with spaces) and are dropped; a backslash is always an ordinary
-// character, so a quoted folder may end in one. Without arguments the
-// program runs as it always has.
+// path with spaces) and are dropped; a quote left open is not understood.
+// A backslash is always an ordinary character, so a quoted folder may end in
+// one. Without arguments the program runs as it always has.
 #include <windows.h>
 
 #include <string>

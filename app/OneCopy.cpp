@@ -3,8 +3,6 @@
 #include <utility>
 
 namespace {
-// "Global": one copy for the machine, not one per signed-in user.
-constexpr char kMutexName[] = "Global\\Quelvo.Updater.OneCopy";
 constexpr char kWindowMark[] = "Quelvo.Updater.MainWindow";
 
 BOOL CALLBACK FindMarkedWindow(HWND window, LPARAM found) {
@@ -15,10 +13,10 @@ BOOL CALLBACK FindMarkedWindow(HWND window, LPARAM found) {
 }  // namespace
 
 bool OneCopy::Take() {
-  UniqueHandle mutex(::CreateMutexA(nullptr, FALSE, kMutexName));
+  UniqueHandle mutex(::CreateMutexA(nullptr, FALSE, kOneCopyMutexName));
   // Read at once, before any other call can change it.
-  const bool heldElsewhere = !mutex || ::GetLastError() == ERROR_ALREADY_EXISTS;
-  if (heldElsewhere) return false;
+  const DWORD error = ::GetLastError();
+  if (error == ERROR_ALREADY_EXISTS || (!mutex && error == ERROR_ACCESS_DENIED)) return false;
   m_mutex = std::move(mutex);
   return true;
 }
@@ -30,11 +28,12 @@ void OneCopy::MarkWindow(HWND window) {
 
 void OneCopy::UnmarkWindow(HWND window) { ::RemovePropA(window, kWindowMark); }
 
-void OneCopy::BringRunningCopyToFront() {
+bool OneCopy::BringRunningCopyToFront() {
   HWND window = nullptr;
   ::EnumWindows(&FindMarkedWindow, reinterpret_cast<LPARAM>(&window));
-  if (!window) return;
+  if (!window) return false;
   if (::IsIconic(window)) ::ShowWindow(window, SW_RESTORE);
   // A box of that copy's goes on top of its dialog, which it has disabled.
   ::SetForegroundWindow(::GetLastActivePopup(window));
+  return true;
 }

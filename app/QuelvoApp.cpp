@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include <string>
+#include <utility>
 
 #include "app/CommandLine.h"
 #include "app/ExitCode.h"
@@ -14,9 +15,15 @@
 #include "device/LibrarySearch.h"
 #include "framework/ComApartment.h"
 #include "framework/MessageBox.h"
+#include "text/LangKeys.h"
+#include "text/LangText.h"
 #include "text/Utf8Path.h"
+#include "update/LogFileOpen.h"
 
 namespace {
+// The user's guide, which the packages put beside the program.
+const char kUserGuide[] = "UserGuide.txt";
+
 void ShowUsage(const std::string& before, UINT icon) {
   const std::string text =
       before + kCommandLineUsage + "\n\nExit codes with /auto:\n" + ExitCodeList();
@@ -42,7 +49,11 @@ bool MakePathsAbsolute(CommandLine& line) {
 
 CQuelvoApp theApp;
 
-CQuelvoApp::CQuelvoApp() = default;
+const MessageEntry<CWinApp> CQuelvoApp::kCommandMap[] = {
+    OnCommand<&CWinApp::OnHelp>(ID_HELP, 0),
+};
+
+CQuelvoApp::CQuelvoApp() { SetHelpFile(kUserGuide); }
 
 CQuelvoApp::~CQuelvoApp() = default;
 
@@ -68,21 +79,40 @@ BOOL CQuelvoApp::InitInstance() {
   }
 
   // Held until the program ends. A second copy leaves the device to the
-  // first, before it has loaded the device library.
+  // first, before it has loaded the device library or opened a log.
   OneCopy oneCopy;
   if (!oneCopy.Take()) {
     if (line.unattended) {
       m_nExitCode = static_cast<int>(ExitCode::kAnotherCopy);
-    } else {
-      OneCopy::BringRunningCopyToFront();
+    } else if (!OneCopy::BringRunningCopyToFront()) {
+      // Its window is on another user's desktop, or it has none.
+      LangTextBuffer text;
+      AfxMessageBox(LookUpLangText(lang::kSectionMessage, lang::kBoxAlreadyRunning, text));
     }
     return FALSE;
+  }
+
+  // Opened once and held for the program's life: a path that is a link,
+  // a folder, a device or a second name of a file is refused before any
+  // line is written.
+  UniqueHandle logFile;
+  if (!line.logFile.empty()) {
+    const LogFileRefusal refusal = OpenLogFile(line.logFile, logFile);
+    if (refusal != LogFileRefusal::kNone) {
+      if (!line.unattended) {
+        ShowUsage("Not usable as the log: " + line.logFile + "\n(" + LogFileRefusalText(refusal) +
+                      ")\n\n",
+                  0);
+      }
+      m_nExitCode = static_cast<int>(ExitCode::kCommandLine);
+      return FALSE;
+    }
   }
 
   // The taskbar button's progress is a shell object.
   ComApartment apartment;
   CQuelvoDlg dialog;
-  dialog.UseCommandLine(line);
+  dialog.UseCommandLine(line, std::move(logFile));
   m_pMainWnd = &dialog;
   dialog.DoModal();
   m_pMainWnd = nullptr;
@@ -92,3 +122,9 @@ BOOL CQuelvoApp::InitInstance() {
 }
 
 int CQuelvoApp::ExitInstance() { return m_nExitCode; }
+
+bool CQuelvoApp::OnCmdMsg(WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  return DispatchMessageMap(kCommandMap, static_cast<CWinApp&>(*this), WM_COMMAND, wParam, lParam,
+                            result);
+}

@@ -1,4 +1,5 @@
 #pragma once
+#include "framework/MessageMap.h"
 #include "framework/WinApp.h"
 
 // Where the user's settings are kept, under HKEY_CURRENT_USER\Software.
@@ -14,7 +15,10 @@ class CQuelvoApp : public CWinApp {
 
   BOOL InitInstance() override;
   int ExitInstance() override;
+  bool OnCmdMsg(WPARAM wParam, LPARAM lParam) override;
 
  private:
+  static const MessageEntry<CWinApp> kCommandMap[];
+
   int m_nExitCode = 0;
 };

@@ -71,7 +71,7 @@ const char* CQuelvoDlg::LoadLangText(const char* section, const char* key) {
   return LookUpLangText(section, key, m_szLangText);
 }
 
-void CQuelvoDlg::UseCommandLine(const CommandLine& line) {
+void CQuelvoDlg::UseCommandLine(const CommandLine& line, UniqueHandle logFile) {
   m_strUpdateFolder = line.folder.c_str();
   if (!line.openedPath.empty()) {
     ChooseUpdateFolder(line.openedPath);
@@ -85,7 +85,7 @@ void CQuelvoDlg::UseCommandLine(const CommandLine& line) {
       m_bNameUpdateFolder = true;
     }
   }
-  if (!line.logFile.empty()) m_surroundings.Log().AlsoWriteTo(line.logFile);
+  if (logFile) m_surroundings.Log().AlsoWriteTo(std::move(logFile));
   if (line.unattended) m_unattended.Enable(line.waitSeconds);
 }
 
@@ -288,7 +288,7 @@ void CQuelvoDlg::ShowProgress(int position) { m_ctrlProgress.SetPosNoWait(positi
 
 void CQuelvoDlg::ShowImageSent() {
   // Its own buffer: the dialog's thread looks texts up meanwhile.
-  FixedText text;
+  LangTextBuffer text;
   ShowResult(LookUpLangText(lang::kSectionMessage, lang::kImageSent, text));
 }
 

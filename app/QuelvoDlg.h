@@ -8,11 +8,13 @@
 #include "app/RunSurroundings.h"
 #include "app/UnattendedRun.h"
 #include "base/FixedText.h"
+#include "base/UniqueResource.h"
 #include "device/PresenceWatch.h"
 #include "framework/AfxString.h"
 #include "framework/Dialog.h"
 #include "framework/MessageMap.h"
 #include "progress/GradientProgressCtrl.h"
+#include "text/LangText.h"
 #include "update/UpdateRun.h"
 #include "update/UpdateStages.h"
 
@@ -25,8 +27,9 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   // until the next lookup on this thread.
   const char* LoadLangText(const char* section, const char* key);
 
-  // Before DoModal: the options of the command line, its paths absolute.
-  void UseCommandLine(const CommandLine& line);
+  // Before DoModal: the options of the command line, its paths absolute, and
+  // the /log: file opened (or none).
+  void UseCommandLine(const CommandLine& line, UniqueHandle logFile);
   // After DoModal: what the program ends with.
   int ExitCode() { return m_unattended.Conclude(); }
 
@@ -113,7 +116,7 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   CGradientProgressCtrl m_ctrlProgress;
   // The run's update file paths, formed anew by each run.
   CString m_strStagePath[kStageCount];
-  FixedText m_szLangText;
+  LangTextBuffer m_szLangText;
   // Where the driver installer ships; empty when its path does not fit.
   FixedText m_szProgramFolder;
   // From /folder or a person's choice; empty: the current folder.

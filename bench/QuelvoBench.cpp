@@ -25,7 +25,7 @@ constexpr int kExitUsage = 2;
 constexpr char kUsage[] =
     "usage: QuelvoBench [--reps N] [--big-reps N] [--out results.md] [--only FIGURES]\n"
     "                   [--program Quelvo.exe]\n";
-constexpr char kAllFigures[] = "123457";
+constexpr char kAllFigures[] = "1234578";
 
 bool ParseOptions(int argc, char** argv, BenchOptions& options, std::string& figures) {
   for (int i = 1; i < argc; ++i) {
@@ -92,6 +92,8 @@ int main(int argc, char** argv) {
   if (Wanted(figures, '4')) bench.PeakMemory();
   std::fflush(stdout);
   if (Wanted(figures, '7') && !bench.WaitingCost()) return Fail("7 waiting cost");
+  std::fflush(stdout);
+  if (Wanted(figures, '8') && !bench.LargeTextTable()) return Fail("8 large text table");
   std::fflush(stdout);
 
   if (!options.outputPath.empty() && !table.Write(options.outputPath)) {

@@ -1,6 +1,8 @@
 #include "bench/UpdateBench.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "app/resource.h"
 #include "bench/BarPaintTimer.h"
@@ -12,6 +14,8 @@
 #include "bench/TransferObserver.h"
 #include "bench/WaitCostWriter.h"
 #include "harness/session/ProcessGauge.h"
+#include "harness/support/TestFiles.h"
+#include "text/LangText.h"
 #include "update/ImageSender.h"
 #include "update/UpdateFile.h"
 
@@ -35,7 +39,31 @@ constexpr double kPercentPerCore = 100;
 constexpr double kLatencyP99 = 0.99;
 constexpr double kSlackBytes = 8.0 * kMiB;
 
+// Figure 8: a text table of this size, nearly all of it comment lines in the
+// section the presence watch reads at every probe; UTF-8 with its mark, as
+// the translations are saved, so that the program reads it itself.
+constexpr size_t kLargeTableBytes = 5 * 1000 * 1000;
+constexpr char kCommentLine[] =
+    "; a comment line, as a translator might leave many of them in a table\r\n";
+constexpr char kMessageHeader[] = "[message]";
+constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
+constexpr double kAnswerGoalMs = 50;
+
 std::string MiB(double bytes) { return Fixed(bytes / bench::kBytesPerMiB, 1) + " MiB"; }
+
+// The sample table with comment lines right after its "message" header, up
+// to kLargeTableBytes; empty when the sample cannot be read.
+std::string LargeTable() {
+  const std::vector<unsigned char> bytes = ReadBytes(BinPath(kLangFileName));
+  std::string table(bytes.begin(), bytes.end());
+  const size_t header = table.find(kMessageHeader);
+  if (header == std::string::npos) return std::string();
+  const size_t lineEnd = table.find('\n', header);
+  if (lineEnd == std::string::npos) return std::string();
+  std::string comments;
+  while (comments.size() + table.size() < kLargeTableBytes) comments += kCommentLine;
+  return kUtf8Mark + table.insert(lineEnd + 1, comments);
+}
 }  // namespace
 
 UpdateBench::UpdateBench(const BenchOptions& options, ResultTable& table)
@@ -339,5 +367,46 @@ bool UpdateBench::WaitingCost() {
                Fixed(projected.Median() / bench::kBytesPerMiB, 2) + " MiB/s projected;";
   }
   std::printf("%s\n", summary.c_str());
+  return true;
+}
+
+bool UpdateBench::LargeTextTable() {
+  const std::string table = LargeTable();
+  if (table.empty() || !m_session.folder.WriteLangIni(table)) return false;
+  Samples p99s, cores;
+  bool measured = true;
+  for (int i = 0; i < m_options.bigRepetitions && measured; ++i) {
+    if (!StartProgram(m_session.folder.ProgramFolder())) {
+      measured = false;
+      break;
+    }
+    ::Sleep(kIdleSettleMs);
+    TransferObserver observer(m_session.app.Handle(), m_session.dialog.Handle());
+    observer.Start();
+    const double from = bench::NowSeconds();
+    ::Sleep(kIdleWindowMs);
+    const double to = bench::NowSeconds();
+    observer.Stop();
+    p99s.Add(observer.LatenciesBetween(from, to).Percentile(kLatencyP99));
+    // Without the observer's messages, which would wake the dialog.
+    ProcessGauge gauge(m_session.app.Handle());
+    const double before = gauge.CpuSeconds();
+    const double started = bench::NowSeconds();
+    ::Sleep(kIdleWindowMs);
+    cores.Add((gauge.CpuSeconds() - before) / (bench::NowSeconds() - started));
+    m_session.app.Kill();
+  }
+  // The other figures read the sample table.
+  if (!m_session.folder.AddSampleLangIni() || !measured) return false;
+  const std::string size = Fixed(static_cast<double>(table.size()) / 1e6, 1) + " MB";
+  m_table.Add("8 large text table",
+              "answer to a sent message, p99 ms (idle dialog, " + size +
+                  " UTF-8 lang.ini of comment lines)",
+              p99s, bench::kMillisecondsPerSecond, 2, "< " + Fixed(kAnswerGoalMs, 0) + " ms");
+  m_table.Add("8 large text table", "idle dialog CPU over 10 s, % of a core", cores,
+              kPercentPerCore, 2, "< 1 %");
+  std::printf("8 large text table (%s): answer p99 %.2f ms, idle dialog %.2f%% of a core\n",
+              size.c_str(), p99s.Median() * bench::kMillisecondsPerSecond,
+              cores.Median() * kPercentPerCore);
   return true;
 }

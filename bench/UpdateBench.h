@@ -36,6 +36,7 @@ class UpdateBench {
   bool IdleDialog();        // 5
   void PeakMemory();        // 6
   bool WaitingCost();       // 7
+  bool LargeTextTable();    // 8
 
  private:
   // The raw limit for the same payload, measured again right before a run,

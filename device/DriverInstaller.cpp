@@ -63,11 +63,18 @@ bool ProgramFolder(FixedText& folder) {
 void LaunchDriverInstaller(const char* path) {
   std::wstring widePath;
   if (!WideFromUtf8(path, widePath)) return;
+  // Its own folder as its current one: an installer that asks for elevation
+  // may load libraries and files relative to it, and the program's current
+  // folder holds the update files, often a downloads folder.
+  std::wstring folder = widePath.substr(0, widePath.find_last_of(kWideSeparator));
+  // "C:" alone would be the drive's current folder.
+  if (!folder.empty() && folder.back() == L':') folder += kWideSeparator;
   SHELLEXECUTEINFOW launch = {};
   launch.cbSize = sizeof(launch);
   launch.fMask = SEE_MASK_FLAG_NO_UI;
   launch.lpVerb = L"open";
   launch.lpFile = widePath.c_str();
+  launch.lpDirectory = folder.c_str();
   launch.nShow = SW_SHOW;
   ::ShellExecuteExW(&launch);
 }

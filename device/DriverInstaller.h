@@ -26,7 +26,7 @@ InstallerPlace FindDriverInstaller(const char* programFolder, const char* curren
 // when its path does not fit.
 bool ProgramFolder(FixedText& folder);
 
-// Starts the installer at `path` and does not wait for it. A missing or
+// Starts the installer at `path`, in its own folder, and does not wait for it. A missing or
 // failing installer goes unnoticed: the shell shows no error box of its own,
 // which would stop the watch until answered.
 void LaunchDriverInstaller(const char* path);

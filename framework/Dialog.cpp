@@ -61,6 +61,19 @@ INT_PTR CDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       handled = true;
     }
   }
+  // A command no row took goes on to the application's command map.
+  if (!handled && message == WM_COMMAND) {
+    CWinApp* app = AfxGetApp();
+    handled = app && app->OnCmdMsg(wParam, lParam);
+  }
+  // F1 in a dialog of its own asks the main window for the help command.
+  if (!handled && message == WM_HELP && !(::GetWindowLongPtrW(m_hWnd, GWL_STYLE) & WS_CHILD)) {
+    CWinApp* app = AfxGetApp();
+    HWND main = app && app->m_pMainWnd ? app->m_pMainWnd->m_hWnd : m_hWnd;
+    ::SendMessageW(main, WM_COMMAND, MAKEWPARAM(ID_HELP, 0), 0);
+    result = TRUE;
+    handled = true;
+  }
   if (!handled) return FALSE;
 
   switch (message) {

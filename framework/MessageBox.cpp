@@ -10,7 +10,6 @@ int AfxMessageBox(const char* text, UINT type) {
   if (app && app->m_pMainWnd && ::IsWindow(app->m_pMainWnd->m_hWnd)) {
     owner = app->m_pMainWnd->m_hWnd;
   }
-  // The program's name comes from the platform in the PC's code page.
-  const CWideText caption(app ? app->AppName() : "", CP_ACP);
+  const CWideText caption(app ? app->AppName() : "");
   return ::MessageBoxW(owner, CWideText(text).c_str(), caption.c_str(), type);
 }

@@ -1,5 +1,9 @@
 #include "framework/WinApp.h"
 
+#include <windows.h>
+// windows.h must come first.
+#include <shellapi.h>
+
 #include "base/UniqueResource.h"
 #include "text/Utf8Path.h"
 
@@ -43,6 +47,31 @@ CWinApp::~CWinApp() {
 BOOL CWinApp::InitInstance() { return TRUE; }
 
 int CWinApp::ExitInstance() { return 0; }
+
+bool CWinApp::OnCmdMsg(WPARAM, LPARAM) { return false; }
+
+void CWinApp::OnHelp() {
+  std::string path;
+  if (m_strHelpFile.IsEmpty() || !ProgramPathUtf8(path)) return;
+  path = path.substr(0, path.find_last_of('\\') + 1) + static_cast<const char*>(m_strHelpFile);
+  std::wstring wide;
+  if (!WideFromUtf8(path.c_str(), wide)) return;
+  if (::GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+  SHELLEXECUTEINFOW open = {};
+  open.cbSize = sizeof open;
+  // A failure shows no error box of the shell's.
+  open.fMask = SEE_MASK_FLAG_NO_UI;
+  open.lpVerb = L"open";
+  open.lpFile = wide.c_str();
+  open.nShow = SW_SHOWNORMAL;
+  if (::ShellExecuteExW(&open)) return;
+  // A system where no program is registered for the file's kind still has
+  // Notepad, which reads a text guide.
+  const std::wstring quoted = L"\"" + wide + L"\"";
+  open.lpFile = L"notepad.exe";
+  open.lpParameters = quoted.c_str();
+  ::ShellExecuteExW(&open);
+}
 
 HICON CWinApp::LoadIcon(UINT id) const {
   return ::LoadIconA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id));

@@ -6,6 +6,9 @@
 #include "framework/AfxString.h"
 #include "framework/Wnd.h"
 
+// The command that asks for the application's help (F1).
+constexpr UINT ID_HELP = 0xE146;
+
 class CWinApp {
  public:
   CWinApp();
@@ -18,6 +21,15 @@ class CWinApp {
   // application's own; ExitInstance then gives the exit code.
   virtual BOOL InitInstance();
   virtual int ExitInstance();
+
+  // A command (WM_COMMAND's parameters) that no window handled; true when
+  // the application's command map took it.
+  virtual bool OnCmdMsg(WPARAM wParam, LPARAM lParam);
+  // The framework's help: opens the application's help file, named by
+  // SetHelpFile, beside the program, with the program registered for its
+  // kind or else with Notepad; nothing happens when there is no such file.
+  void OnHelp();
+  void SetHelpFile(const char* name) { m_strHelpFile = name; }
 
   HICON LoadIcon(UINT id) const;
   // Names where the user's settings are kept, under HKEY_CURRENT_USER:
@@ -43,6 +55,7 @@ class CWinApp {
   CString m_strAppName;
   // Kept by SetRegistryKey as the original class keeps it; nothing reads it.
   CString m_strRegistryKey;
+  CString m_strHelpFile;
 
   bool SectionKeyPath(const char* section, std::wstring& path) const;
 };

@@ -54,21 +54,21 @@ CGradientProgressCtrl::~CGradientProgressCtrl() = default;
 void CGradientProgressCtrl::SetRange(int lower, int upper) {
   m_nLower = lower;
   m_nUpper = upper;
-  m_nPos = lower;
+  m_nPos.store(lower, std::memory_order_relaxed);
   CProgressCtrl::SetRange(static_cast<short>(lower), static_cast<short>(upper));
 }
 
 int CGradientProgressCtrl::SetPos(int pos) {
-  const int oldPos = m_nPos;
-  m_nPos = pos;
+  const int oldPos = m_nPos.load(std::memory_order_relaxed);
+  m_nPos.store(pos, std::memory_order_relaxed);
   const int previous = CProgressCtrl::SetPos(pos);
   AnnounceValue(oldPos, pos);
   return previous;
 }
 
 void CGradientProgressCtrl::SetPosNoWait(int pos) {
-  const int oldPos = m_nPos;
-  m_nPos = pos;
+  const int oldPos = m_nPos.load(std::memory_order_relaxed);
+  m_nPos.store(pos, std::memory_order_relaxed);
   ::SendNotifyMessageA(m_hWnd, PBM_SETPOS, static_cast<WPARAM>(pos), 0);
   AnnounceValue(oldPos, pos);
 }
@@ -124,7 +124,7 @@ LRESULT CGradientProgressCtrl::OnGetObject(WPARAM flags, LPARAM objectId) {
 LRESULT CGradientProgressCtrl::OnPercentText(WPARAM size, LPARAM buffer) {
   wchar_t* text = reinterpret_cast<wchar_t*>(buffer);
   if (!text || size == 0) return 0;
-  const std::string percent = PercentText(m_nPos);
+  const std::string percent = PercentText(m_nPos.load(std::memory_order_relaxed));
   // Digits, '%' and the label: the label is the only text that may be wider.
   const int written =
       ::MultiByteToWideChar(CP_UTF8, 0, percent.c_str(), -1, text, static_cast<int>(size));
@@ -141,7 +141,7 @@ void CGradientProgressCtrl::OnPaint() {
 }
 
 void CGradientProgressCtrl::Paint(CDC& dc) {
-  const int pos = m_nPos;
+  const int pos = m_nPos.load(std::memory_order_relaxed);
   RECT client;
   GetClientRect(&client);
 

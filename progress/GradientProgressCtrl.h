@@ -4,6 +4,7 @@
 // background right of the position, and an optional percentage text.
 // It keeps its own range and position; the platform control's copy (cut to
 // 16 bits) only drives the repaints.
+#include <atomic>
 #include <string>
 
 #include "framework/AfxString.h"
@@ -27,7 +28,7 @@ class CGradientProgressCtrl : public CProgressCtrl {
   // its thread next pumps, in order with whatever else was sent to it.
   void SetPosNoWait(int pos);
   // The position the bar shows, as given.
-  int Position() const { return m_nPos; }
+  int Position() const { return m_nPos.load(std::memory_order_relaxed); }
 
   // These take effect at the next paint; they do not repaint. The bar has no
   // colours of its own: its owner gives them before the bar is first shown.
@@ -78,9 +79,9 @@ class CGradientProgressCtrl : public CProgressCtrl {
   CString m_strLabel;
   int m_nLower = 0;
   int m_nUpper = 100;
-  // Written by the image sender's thread, read when painting; one aligned
-  // 32-bit store.
-  volatile int m_nPos = 0;
+  // Written by the image sender's thread, read when painting. Relaxed: a
+  // paint needs some recent position, never one ordered with other stores.
+  std::atomic<int> m_nPos{0};
   // Until the owner gives its colours: equal ends, which paint the flat
   // background.
   COLORREF m_clrStart = 0;

@@ -149,17 +149,77 @@ project_version() {
   sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$1/CMakeCache.txt"
 }
 
-# sign_file <file>: an Authenticode signature (SHA-256) by the certificate in
-# QUELVO_SIGN_PFX, time-stamped by QUELVO_SIGN_TIMESTAMP when that names a
-# server; nothing without a certificate. The password goes through a pipe,
-# never onto a command line that others can list.
+# The password of QUELVO_SIGN_PFX, from QUELVO_SIGN_PASSWORD_FILE (its first
+# line) or else QUELVO_SIGN_PASSWORD, written to standard output.
+sign_password() {
+  if [ -n "${QUELVO_SIGN_PASSWORD_FILE:-}" ]; then
+    local password
+    IFS= read -r password <"$QUELVO_SIGN_PASSWORD_FILE" || [ -n "$password" ]
+    printf '%s' "${password%$'\r'}"
+  else
+    printf '%s' "${QUELVO_SIGN_PASSWORD:-}"
+  fi
+}
+
+# check_signing: a release that must be signed (QUELVO_SIGN_REQUIRED=1) has a
+# certificate; false, with a word on standard error, when it has none.
+check_signing() {
+  if [ "${QUELVO_SIGN_REQUIRED:-0}" = 1 ] && [ -z "${QUELVO_SIGN_PFX:-}" ]; then
+    echo "QUELVO_SIGN_REQUIRED=1, but QUELVO_SIGN_PFX names no certificate" >&2
+    return 1
+  fi
+}
+
+# verify_signed <file>: the file carries a valid signature by the leaf
+# certificate of QUELVO_SIGN_PFX, which chains to that file's own
+# certificates or to the system's roots.
+verify_signed() {
+  local file=$1 work hash
+  work=$(mktemp -d)
+  openssl pkcs12 -in "$QUELVO_SIGN_PFX" -nokeys -passin file:<(sign_password) \
+    -out "$work/chain.pem" 2>/dev/null &&
+    openssl pkcs12 -in "$QUELVO_SIGN_PFX" -nokeys -clcerts -passin file:<(sign_password) \
+      2>/dev/null | openssl x509 -outform DER -out "$work/leaf.der" &&
+    hash=$(sha256sum "$work/leaf.der" | cut -d' ' -f1) &&
+    { cat "$work/chain.pem"; cat /etc/ssl/certs/ca-certificates.crt 2>/dev/null || true; } \
+      >"$work/trusted.pem" &&
+    osslsigncode verify -CAfile "$work/trusted.pem" -TSA-CAfile "$work/trusted.pem" \
+      -require-leaf-hash "sha256:$hash" -ignore-cdp -in "$file" >/dev/null 2>&1
+  local verified=$?
+  rm -rf "$work"
+  return $verified
+}
+
+# sign_file <unsigned file> <file>: an Authenticode signature (SHA-256) by the
+# certificate in QUELVO_SIGN_PFX, time-stamped by QUELVO_SIGN_TIMESTAMP when
+# that names a server, and checked; only a signed and checked file reaches
+# <file> (the two may be the same file). Without a certificate the file is
+# moved there unsigned, unless QUELVO_SIGN_REQUIRED=1. The password goes
+# through a pipe, never onto a command line that others can list. False, with
+# nothing at <file> but what was there, when signing or its check fails.
 sign_file() {
-  [ -n "${QUELVO_SIGN_PFX:-}" ] || return 0
-  local file=$1 timestamp=()
+  local unsigned=$1 file=$2 timestamp=()
+  local signing=$file.signing
+  if [ -z "${QUELVO_SIGN_PFX:-}" ]; then
+    check_signing || return 1
+    [ "$unsigned" = "$file" ] || mv "$unsigned" "$file"
+    return 0
+  fi
   [ -z "${QUELVO_SIGN_TIMESTAMP:-}" ] || timestamp=(-ts "$QUELVO_SIGN_TIMESTAMP")
-  osslsigncode sign -pkcs12 "$QUELVO_SIGN_PFX" -readpass <(printf '%s' "${QUELVO_SIGN_PASSWORD:-}") \
-    -h sha256 -n Quelvo "${timestamp[@]}" -in "$file" -out "$file.signed" >/dev/null
-  mv "$file.signed" "$file"
+  rm -f "$signing"
+  if ! osslsigncode sign -pkcs12 "$QUELVO_SIGN_PFX" -readpass <(sign_password) \
+    -h sha256 -n Quelvo "${timestamp[@]}" -in "$unsigned" -out "$signing" >/dev/null; then
+    rm -f "$signing"
+    echo "signing $file failed" >&2
+    return 1
+  fi
+  if ! verify_signed "$signing"; then
+    rm -f "$signing"
+    echo "the signature of $file does not verify" >&2
+    return 1
+  fi
+  [ "$unsigned" = "$file" ] || rm -f "$unsigned"
+  mv "$signing" "$file"
 }
 
 # make_msi <build folder> <stage folder> <x64|x86> <version> <output .msi>:
@@ -199,14 +259,18 @@ package_width() {
   version=$(project_version "$build")
   rm -rf "$stage"
   cmake --install "$build" --prefix "$stage" --strip >/dev/null
-  sign_file "$stage/Quelvo.exe"
+  sign_file "$stage/Quelvo.exe" "$stage/Quelvo.exe"
   (cd "$stage" && cmake -E tar cf "$PACKAGE_DIR/Quelvo-$version-$suffix.zip" --format=zip -- *)
-  make_msi "$build" "$stage" "$arch" "$version" "$PACKAGE_DIR/Quelvo-$version-$arch.msi"
-  sign_file "$PACKAGE_DIR/Quelvo-$version-$arch.msi"
+  # Made beside the build and moved into the packages' folder only once signed.
+  local unsigned=$build/unsigned/Quelvo-$version-$arch.msi
+  mkdir -p "$build/unsigned"
+  make_msi "$build" "$stage" "$arch" "$version" "$unsigned"
+  sign_file "$unsigned" "$PACKAGE_DIR/Quelvo-$version-$arch.msi"
 }
 
 # Into $PACKAGE_DIR, per width: a ZIP and a Windows Installer package.
 make_packages() {
+  check_signing
   rm -rf "$PACKAGE_DIR"
   mkdir -p "$PACKAGE_DIR"
   if [ -n "${QUELVO_SIGN_PFX:-}" ]; then

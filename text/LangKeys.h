@@ -37,6 +37,8 @@ constexpr char kBoxNotOurDevice[] = "1038";
 // Asked before a driver installer found only in the current folder is
 // started; the installer's full path follows it.
 constexpr char kInstallerQuestion[] = "1039";
+// Another copy runs (or something holds its name) and shows no window here.
+constexpr char kBoxAlreadyRunning[] = "1041";
 // Stage line: the update folder was chosen, or taken for a copy started in
 // its own folder without update files; the folder's path follows on the
 // next line, as it does after "1035".
@@ -72,6 +74,9 @@ constexpr BuiltInText kBuiltInTexts[] = {
     {kSectionMessage, kBoxNotOurDevice, "This is Not KALDER !"},
     {kSectionMessage, kInstallerQuestion,
      "The driver installer is not beside this program, only in the current folder. Start it?"},
+    {kSectionMessage, kBoxAlreadyRunning,
+     "The update tool is already running, perhaps for another user of this computer. Close it "
+     "there and try again."},
     {kSectionMessage, kUpdateFolderIs, "Update files are taken from this folder:"},
 };
 

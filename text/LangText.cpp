@@ -2,14 +2,14 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
-#include <vector>
 
 #include "base/UniqueResource.h"
 #include "text/DisplayLanguage.h"
 #include "text/FormatFixed.h"
-#include "text/IniValue.h"
 #include "text/LangKeys.h"
+#include "text/LangTableCache.h"
 #include "text/SplitPath.h"
 #include "text/TextEncoding.h"
 #include "text/Utf8Path.h"
@@ -25,33 +25,16 @@ bool ShortLangFilePath(const std::string& modulePath, FixedText& path) {
   return FormatFixed(path, "%s%s", shortFolder.c_str(), kLangFileName) >= 0;
 }
 
-// A larger table is left to the platform's reader, as a code-page file.
-constexpr DWORD kLargestDecodedTable = 64 * 1024 * 1024;
 // Given back for a missing key only: a key that is there gives its value.
 constexpr wchar_t kMissingMark[] = L"?";
 constexpr DWORD kMissingMarkSize = sizeof kMissingMark / sizeof kMissingMark[0];
 
-// The whole file at `path` (UTF-8); false when it cannot be read or is too
-// large to decode.
-bool ReadTable(const char* path, std::vector<unsigned char>& bytes) {
-  UniqueHandle file(CreateFileUtf8(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL));
-  if (!file) return false;
-  LARGE_INTEGER size{};
-  if (!::GetFileSizeEx(file.get(), &size) || size.QuadPart > kLargestDecodedTable) return false;
-  bytes.resize(static_cast<size_t>(size.QuadPart));
-  DWORD read = 0;
-  return bytes.empty() ||
-         (::ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) &&
-          read == bytes.size());
-}
-
-// A code-page table goes through the platform's reader, so that it reads
-// exactly as it always has (the wide reader decodes a file without a mark
-// in the PC's code page, as the narrow one does); false when the key is not
-// there. The wide reader takes a path in any script.
-bool FindCodePageValue(const char* path, const char* section, const char* key,
-                       std::wstring& value) {
+// A table that cannot be read here goes through the platform's reader, as a
+// code-page file (the wide reader decodes a file without a mark in the PC's
+// code page, as the narrow one does, and takes a path in any script); false
+// when the key is not there.
+bool FindWithPlatformReader(const char* path, const char* section, const char* key,
+                            std::wstring& value) {
   std::wstring widePath;
   std::wstring wideSection;
   std::wstring wideKey;
@@ -73,15 +56,46 @@ bool FindCodePageValue(const char* path, const char* section, const char* key,
   return true;
 }
 
-bool FindValue(const char* path, const char* section, const char* key, std::wstring& value) {
-  std::vector<unsigned char> bytes;
-  if (!ReadTable(path, bytes)) {
-    // Unreadable here need not be unreadable to the platform's reader.
-    return FindCodePageValue(path, section, key, value);
+LangTableCache& TheTable() {
+  static LangTableCache table;
+  return table;
+}
+
+bool FindValue(const char* path, const char* section, const char* key, std::wstring& value,
+               TextEncoding& encoding) {
+  switch (TheTable().Find(path, section, key, value, encoding)) {
+    case LangTableCache::Result::kFound:
+      return true;
+    case LangTableCache::Result::kMissing:
+      return false;
+    case LangTableCache::Result::kUnreadable:
+      break;
   }
-  const TextEncoding encoding = DetectEncoding(bytes.data(), bytes.size());
-  if (encoding == TextEncoding::kCodePage) return FindCodePageValue(path, section, key, value);
-  return FindIniValue(DecodeText(bytes.data(), bytes.size(), encoding), section, key, value);
+  // Unreadable here need not be unreadable to the platform's reader.
+  encoding = TextEncoding::kCodePage;
+  return FindWithPlatformReader(path, section, key, value);
+}
+
+void CopyBuiltIn(const char* section, const char* key, LangTextBuffer& text) {
+  std::snprintf(text, kLangTextSize, "%s", BuiltInLangText(section, key));
+}
+
+bool IsHighSurrogate(wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+
+// The length of the longest start of `value` whose code-page form takes at
+// most kLongestLangValue bytes, never inside a character.
+size_t CodePageFit(const std::wstring& value) {
+  size_t bytes = 0;
+  size_t kept = 0;
+  while (kept < value.size()) {
+    const size_t units = IsHighSurrogate(value[kept]) && kept + 1 < value.size() ? 2 : 1;
+    const int size = ::WideCharToMultiByte(CP_ACP, 0, &value[kept], static_cast<int>(units),
+                                           nullptr, 0, nullptr, nullptr);
+    if (size <= 0 || bytes + static_cast<size_t>(size) > kLongestLangValue) break;
+    bytes += static_cast<size_t>(size);
+    kept += units;
+  }
+  return kept;
 }
 
 bool SameName(const char* a, const char* b) { return ::lstrcmpiA(a, b) == 0; }
@@ -111,20 +125,27 @@ const char* BuiltInLangText(const char* section, const char* key) {
 }
 
 char* LookUpLangTextIn(const char* langPath, const char* section, const char* key,
-                       FixedText& text) {
+                       LangTextBuffer& text) {
   std::wstring value;
-  if (FindValue(langPath, section, key, value)) {
-    FitUtf8(value.c_str(), value.size(), text);
+  TextEncoding encoding = TextEncoding::kCodePage;
+  if (FindValue(langPath, section, key, value, encoding)) {
+    // A code-page text is cut in its own bytes, as the platform's narrow
+    // reader cuts it; a Unicode one in bytes of UTF-8.
+    if (encoding == TextEncoding::kCodePage) {
+      FitUtf8(value.c_str(), CodePageFit(value), text, kLangTextSize);
+    } else {
+      FitUtf8(value.c_str(), value.size(), text, kLongestLangValue + 1);
+    }
   } else {
-    FormatFixed(text, "%s", BuiltInLangText(section, key));
+    CopyBuiltIn(section, key, text);
   }
   return text;
 }
 
-char* LookUpLangText(const char* section, const char* key, FixedText& text) {
+char* LookUpLangText(const char* section, const char* key, LangTextBuffer& text) {
   FixedText langPath;
   if (!LangFilePath(langPath)) {
-    FormatFixed(text, "%s", BuiltInLangText(section, key));
+    CopyBuiltIn(section, key, text);
     return text;
   }
   FixedText table;

@@ -33,8 +33,6 @@ constexpr unsigned char kSurrogateSecondHighest = 0x9F;
 constexpr unsigned char kOverlongFourSecondLowest = 0x90;
 constexpr unsigned char kHighestFourSecondHighest = 0x8F;
 
-constexpr size_t kLongestText = kFixedTextSize - 1;
-
 bool StartsWith(const unsigned char* bytes, size_t size, const unsigned char* mark,
                 size_t markSize) {
   if (size < markSize) return false;
@@ -129,18 +127,20 @@ std::wstring DecodeText(const unsigned char* bytes, size_t size, TextEncoding en
   return FromMultiByte(CP_ACP, bytes, size);
 }
 
-void FitUtf8(const wchar_t* wide, size_t length, FixedText& text) {
+void FitUtf8(const wchar_t* wide, size_t length, char* text, size_t size) {
+  if (size == 0) return;
   text[0] = '\0';
   if (length == 0) return;
+  const size_t longest = size - 1;
   const int wideLength = static_cast<int>(length);
-  const int size =
+  const int utf8Size =
       ::WideCharToMultiByte(CP_UTF8, 0, wide, wideLength, nullptr, 0, nullptr, nullptr);
-  if (size <= 0) return;
-  std::vector<char> utf8(static_cast<size_t>(size));
-  ::WideCharToMultiByte(CP_UTF8, 0, wide, wideLength, utf8.data(), size, nullptr, nullptr);
+  if (utf8Size <= 0) return;
+  std::vector<char> utf8(static_cast<size_t>(utf8Size));
+  ::WideCharToMultiByte(CP_UTF8, 0, wide, wideLength, utf8.data(), utf8Size, nullptr, nullptr);
   size_t kept = utf8.size();
-  if (kept > kLongestText) {
-    kept = kLongestText;
+  if (kept > longest) {
+    kept = longest;
     while (kept > 0 && IsContinuation(static_cast<unsigned char>(utf8[kept]))) --kept;
   }
   for (size_t i = 0; i < kept; ++i) text[i] = utf8[i];

@@ -19,6 +19,10 @@ TextEncoding DetectEncoding(const unsigned char* bytes, size_t size);
 // The file's text as UTF-16, its mark left out.
 std::wstring DecodeText(const unsigned char* bytes, size_t size, TextEncoding encoding);
 
-// Writes `wide` as UTF-8 into `text`. A text longer than 259 bytes is cut
-// before the first character that does not fit whole, never inside one.
-void FitUtf8(const wchar_t* wide, size_t length, FixedText& text);
+// Writes `wide` as UTF-8 into the `size` bytes at `text`. A text longer than
+// size - 1 bytes is cut before the first character that does not fit whole,
+// never inside one.
+void FitUtf8(const wchar_t* wide, size_t length, char* text, size_t size);
+inline void FitUtf8(const wchar_t* wide, size_t length, FixedText& text) {
+  FitUtf8(wide, length, text, kFixedTextSize);
+}

@@ -29,10 +29,9 @@ UniqueHandle OpenForAppend(const std::string& path) {
                                      FILE_ATTRIBUTE_NORMAL));
 }
 
-void WriteLine(UniqueHandle file, const std::string& line) {
-  if (!file) return;
+void WriteLine(HANDLE file, const std::string& line) {
   DWORD written = 0;
-  ::WriteFile(file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+  ::WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
 }
 
 // One line, cut where the text itself would be too long for support to read.
@@ -102,7 +101,7 @@ void RunLog::RotateIfFull() {
 
 void RunLog::Append(const std::string& text) {
   const std::string line = Timestamp() + "  " + text + "\r\n";
-  if (!m_alsoPath.empty()) WriteLine(OpenForAppend(m_alsoPath), line);
+  if (m_also) WriteLine(m_also.get(), line);
   if (m_path.empty()) return;
   RotateIfFull();
   UniqueHandle file = OpenForAppend(m_path);
@@ -114,5 +113,5 @@ void RunLog::Append(const std::string& text) {
       file = OpenForAppend(m_path);
     }
   }
-  WriteLine(std::move(file), line);
+  if (file) WriteLine(file.get(), line);
 }

@@ -2,13 +2,16 @@
 // A log of every update run, for support: what was asked of the device, what
 // it answered, what became of each stage and what the user was told. Each
 // line is appended on its own (open, write, close), so a run that ends the
-// process still leaves what came before. Past kRotateBytes the file becomes
+// process still leaves what came before; the user's own file (/log:) stays
+// open and takes each line with one write. Past kRotateBytes the file becomes
 // the one old copy and a new file starts. Writing is best effort: a log that
 // cannot be written changes nothing else.
 #include <windows.h>
 
 #include <string>
+
 #include <utility>
+#include "base/UniqueResource.h"
 
 class RunLog {
  public:
@@ -19,9 +22,10 @@ class RunLog {
   // the first line written makes; empty when there is no such folder.
   static std::string DefaultPath();
 
-  // Every line goes to `path` as well, appended, the file made if missing;
-  // it is the user's file: never rotated, its folder never made.
-  void AlsoWriteTo(std::string path) { m_alsoPath = std::move(path); }
+  // Every line goes to `file` as well, appended (update/LogFileOpen.h opens
+  // it); it is the user's file, kept open for the program's life: never
+  // rotated.
+  void AlsoWriteTo(UniqueHandle file) { m_also = std::move(file); }
 
   void RunStarted(const char* version);
   void DeviceReplied(const unsigned char* reply, size_t size);
@@ -47,5 +51,5 @@ class RunLog {
   void RotateIfFull();
 
   std::string m_path;
-  std::string m_alsoPath;
+  UniqueHandle m_also;
 };

@@ -5,7 +5,7 @@
 #include "text/LangText.h"
 
 std::string LangIniText(const std::string& iniPath, const char* section, const char* key) {
-  FixedText text = "";
+  LangTextBuffer text = "";
   return LookUpLangTextIn(iniPath.c_str(), section, key, text);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Texts read from a lang.ini the way the program reads them: as UTF-8 in a
-// 260-byte buffer, so cut to 259 bytes, the built-in English when missing.
+// Texts read from a lang.ini the way the program reads them: as UTF-8, cut as
+// the program cuts them, the built-in English when missing.
 #include <string>
 
 std::string LangIniText(const std::string& iniPath, const char* section, const char* key);

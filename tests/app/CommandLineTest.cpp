@@ -67,6 +67,18 @@ const LineCase kBadLines[] = {
     {"AutoAfterABadWord", "/bogus /auto", false, true, false, "", kDefault, "", "/bogus"},
     {"AutoTwice", "/auto -AUTO", false, true, false, "", kDefault, "", "-AUTO"},
     {"HelpWithAuto", "/auto /?", false, true, true, "", kDefault, "", "/? with /auto"},
+    // A quote left open takes the rest of the line into one word: never a
+    // folder or log, and an /auto it swallowed still keeps the box away.
+    {"OpenQuoteSwallowsAuto", "/folder:\"D:\\Upd /auto", false, true, false, "", kDefault, "",
+     "a quote that is not closed: /folder:D:\\Upd /auto"},
+    {"OpenQuoteSwallowsAutoInCapitals", "\"/log:x.log -AUTO:now", false, true, false, "", kDefault,
+     "", "a quote that is not closed: /log:x.log -AUTO:now"},
+    {"OpenQuoteAfterAuto", "/auto /log:\"C:\\a b.log", false, true, false, "", kDefault, "",
+     "a quote that is not closed: /log:C:\\a b.log"},
+    {"OpenQuoteWithoutAuto", "/folder:\"C:\\My Updates", false, false, false, "", kDefault, "",
+     "a quote that is not closed: /folder:C:\\My Updates"},
+    {"ThirdQuoteOpensAgain", "\"/folder:C:\\x\" \"/auto", false, true, false, "C:\\x", kDefault, "",
+     "a quote that is not closed: /auto"},
 };
 
 class CommandLineTest : public ::testing::TestWithParam<LineCase> {};

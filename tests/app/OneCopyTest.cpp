@@ -1,14 +1,18 @@
 // One copy at a time: a second copy, from another folder and beside a device
 // of its own, ends at once and never reaches that device; without arguments
 // it brings the first copy's window to the front, with /auto it says so in
-// its exit code.
+// its exit code. A name held with no window to show says so in a box; a name
+// taken by an object of another kind keeps no copy from running.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "app/OneCopy.h"
+#include "harness/session/LangTexts.h"
 #include "harness/session/UpdateImages.h"
 #include "harness/session/UpdateSession.h"
 #include "harness/support/TestFiles.h"
+#include "text/LangKeys.h"
 #include "update/UpdateStages.h"
 
 namespace {
@@ -81,6 +85,70 @@ TEST_P(SecondCopy, EndsWithoutTouchingItsDevice) {
 
 INSTANTIATE_TEST_SUITE_P(Starts, SecondCopy, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<SecondCopyCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// The name held by this test, which has no window of the program's: as a
+// copy of another user's on another desktop would hold it, or any program
+// that took the name.
+enum class Holder { kMutex, kEvent };
+
+struct HeldNameCase {
+  const char* name;
+  Holder holder;
+  const char* arguments;
+  bool runs;        // the dialog opens as if no copy ran
+  bool saysItRuns;  // a box says another copy runs
+  DWORD exitCode;   // when it does not run
+};
+
+void PrintTo(const HeldNameCase& c, std::ostream* out) { *out << c.name; }
+
+const HeldNameCase kHeldNames[] = {
+    {"MutexWithoutArguments", Holder::kMutex, "", false, true, 0},
+    {"MutexUnattended", Holder::kMutex, "/auto /wait:0", false, false, 8},
+    {"EventWithoutArguments", Holder::kEvent, "", true, false, 0},
+};
+
+class HeldName : public ::testing::TestWithParam<HeldNameCase> {};
+
+TEST_P(HeldName, NeverEndsInSilence) {
+  const HeldNameCase& c = GetParam();
+  UniqueHandle held(c.holder == Holder::kMutex
+                        ? ::CreateMutexA(nullptr, TRUE, kOneCopyMutexName)
+                        : ::CreateEventA(nullptr, TRUE, FALSE, kOneCopyMutexName));
+  ASSERT_TRUE(held);
+  ASSERT_NE(::GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS)) << "a copy runs";
+
+  UpdateSession session;
+  ASSERT_TRUE(session.device.Start());
+  ASSERT_TRUE(session.app.Start(session.folder.Launch(c.arguments)));
+  if (c.runs) {
+    EXPECT_TRUE(session.app.WaitForMainDialog());
+    return;
+  }
+  bool sawBox = false;
+  if (c.saysItRuns) {
+    uidriver::MessageBoxWindow box = session.app.WaitForMessageBox();
+    ASSERT_TRUE(box);
+    sawBox = true;
+    EXPECT_EQ(box.Text(), session.LangText(lang::kBoxAlreadyRunning));
+    EXPECT_FALSE(session.app.MainDialog());
+    ASSERT_TRUE(box.PressOk());
+  }
+  ASSERT_TRUE(uidriver::WaitUntil(
+      [&] {
+        sawBox = sawBox || bool(session.app.FindMessageBox());
+        return !session.app.IsRunning();
+      },
+      kRunTimeoutMs));
+  EXPECT_EQ(sawBox, c.saysItRuns);
+  EXPECT_EQ(session.app.WaitForExit(0), c.exitCode);
+  EXPECT_EQ(session.device.OpenCount(DevicePipe::kPresence), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, HeldName, ::testing::ValuesIn(kHeldNames),
+                         [](const ::testing::TestParamInfo<HeldNameCase>& info) {
                            return std::string(info.param.name);
                          });
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "app/resource.h"
 #include "harness/session/LangTexts.h"
@@ -27,6 +28,23 @@ size_t InstallerStarts(const UpdateSession& session, uidriver::Place place) {
   size_t lines = 0;
   for (unsigned char c : log) lines += c == '\n';
   return lines;
+}
+
+// The current folder of each start, as the stand-in logged it.
+std::vector<std::string> InstallerFolders(const UpdateSession& session) {
+  const Bytes log = ReadBytes(session.folder.InProgramFolder(kInstallerLog));
+  std::vector<std::string> folders;
+  std::string line;
+  for (unsigned char c : log) {
+    if (c == '\n') {
+      const size_t tab = line.find('\t');
+      folders.push_back(line.substr(tab + 1, line.size() - tab - 2));  // without CR
+      line.clear();
+    } else {
+      line += static_cast<char>(c);
+    }
+  }
+  return folders;
 }
 
 size_t InstallerStarts(const UpdateSession& session) {
@@ -55,10 +73,10 @@ TEST(PresenceWatch, NoDeviceStartsTheInstallerOnceAndALaterDeviceIsShown) {
   ::Sleep(kSeveralTicksMs);
   EXPECT_EQ(InstallerStarts(session), 1u);
 
-  // The installer beside the program starts, in the program's current folder.
-  const std::string log(reinterpret_cast<const char*>(
-      ReadBytes(session.folder.InProgramFolder(kInstallerLog)).data()));
-  EXPECT_NE(log.find(session.folder.CurrentFolderPath()), std::string::npos) << log;
+  // The installer beside the program starts in its own folder, not in the
+  // program's current folder, which holds the update files.
+  ASSERT_NE(session.folder.CurrentFolderPath(), session.folder.ProgramFolder());
+  EXPECT_EQ(InstallerFolders(session), std::vector<std::string>{session.folder.ProgramFolder()});
 
   session.device.Attach();
   EXPECT_TRUE(session.WaitForText(IDC_DEVICE_STATUS, SampleText(lang::kDeviceAttached)));

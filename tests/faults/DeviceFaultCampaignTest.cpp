@@ -4,6 +4,8 @@
 // empty or wrong in its reply, gone and back during the identification wait.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <random>
 
 #include "tests/faults/CampaignCase.h"
@@ -55,7 +57,7 @@ const BoxRule kWatchStopBox{kDownloadFailed, BoxIcon::kStop};
 const BoxRule kRunStopBox{kDownloadFailed, BoxIcon::kStop};
 const BoxRule kNotOurDeviceBox{kNotOurDevice, BoxIcon::kStop};
 
-// ---- Unplugged at 30 seeded offsets ------------------------------------
+// ---- Unplugged at seeded offsets: 30 in the suite, more in the fault script
 
 enum class Region { kStartCommand, kFirstChunk, kMiddle, kLastChunk };
 constexpr int kRegions = 4;
@@ -63,6 +65,17 @@ const char* const kRegionNames[] = {"StartCommand", "FirstChunk", "Middle", "Las
 static_assert(sizeof kRegionNames / sizeof kRegionNames[0] == kRegions, "one name per region");
 constexpr unsigned kUnplugSeed = 20240611;
 constexpr int kUnplugCases = 30;
+// The fault script's long form asks for more through this variable; the
+// first 30 are the suite's. Two digits name a case.
+constexpr char kUnplugCasesVariable[] = "QUELVO_UNPLUG_CASES";
+constexpr int kMostUnplugCases = 99;
+
+int UnplugCaseCount() {
+  char text[16] = "";
+  const DWORD length = ::GetEnvironmentVariableA(kUnplugCasesVariable, text, sizeof text);
+  const int asked = length > 0 && length < sizeof text ? std::atoi(text) : 0;
+  return std::min(std::max(asked, kUnplugCases), kMostUnplugCases);
+}
 
 struct UnplugCase {
   int index;
@@ -92,7 +105,8 @@ std::pair<size_t, size_t> RegionRange(int stage, Region region) {
 std::vector<UnplugCase> UnplugCases() {
   std::mt19937 random(kUnplugSeed);
   std::vector<UnplugCase> cases;
-  for (int index = 0; index < kUnplugCases; ++index) {
+  const int count = UnplugCaseCount();
+  for (int index = 0; index < count; ++index) {
     const int cell = index % (kStageCount * kRegions);
     const int stage = cell / kRegions;
     const Region region = static_cast<Region>(cell % kRegions);

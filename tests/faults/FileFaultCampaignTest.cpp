@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "harness/support/TestFiles.h"
+#include "harness/support/UnixLink.h"
 #include "tests/faults/CampaignCase.h"
 #include "update/UpdateFile.h"
 
@@ -26,33 +27,8 @@ UniqueHandle HoldWithoutSharing(const std::string& path) {
 }
 
 // A file that opens but whose every read fails: under Wine, a link to the
-// file server's own memory file, whose first page is never mapped. Made with
-// the system's ln, which Wine starts like any program.
-bool MakeUnreadableFile(const std::string& path) {
-  using UnixName = char*(__cdecl*)(const wchar_t*);
-  auto toUnix = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
-      ::GetProcAddress(::GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-  if (!toUnix) return false;
-  std::wstring wide(path.begin(), path.end());
-  // Wine hands the name over in a block of the process heap.
-  UniqueHeapBlock unixPath(toUnix(wide.c_str()));
-  if (!unixPath) return false;
-  std::string commandLine =
-      std::string("ln -s /proc/self/mem ") + static_cast<const char*>(unixPath.get());
-  std::vector<char> mutableLine(commandLine.begin(), commandLine.end());
-  mutableLine.push_back('\0');
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION info = {};
-  if (!::CreateProcessA("Z:\\bin\\ln", mutableLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &info)) {
-    return false;
-  }
-  // Wine gives no handle on a Unix program to wait on: watch for the link.
-  UniqueHandle process(info.hProcess);
-  UniqueHandle thread(info.hThread);
-  return uidriver::WaitUntil([&] { return FileExists(path); }, kFileBoundMs);
-}
+// file server's own memory file, whose first page is never mapped.
+bool MakeUnreadableFile(const std::string& path) { return MakeUnixLink("/proc/self/mem", path); }
 
 // A sparse file of 4 GiB + `lowSize` bytes that begins with `header`: its
 // size's low 32 bits say `lowSize`.

@@ -106,9 +106,9 @@ INSTANTIATE_TEST_SUITE_P(
     Tables, FaultLangIni,
     ::testing::Values(
         TableCase{"Absent", nullptr,
-                  "empty texts; image 1 whole, then a \"1022\" box with an empty text"},
+                  "the built-in English texts; image 1 whole, then a \"1022\" box in English"},
         TableCase{"Values300", LongValues,
-                  "texts cut to 259 characters; image 1 whole, then \"1022\" cut"},
+                  "texts cut to 259 bytes; image 1 whole, then \"1022\" cut"},
         TableCase{"BinaryGarbage", Garbage, "texts as the table reads; image 1 whole, \"1022\""},
         TableCase{"SixMiB", Huge, "the sample's texts; image 1 whole, \"1022\""}),
     [](const ::testing::TestParamInfo<TableCase>& info) { return std::string(info.param.name); });

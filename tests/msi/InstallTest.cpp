@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <shlobj.h>
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "QuelvoVersion.h"
@@ -192,6 +194,33 @@ TEST_F(InstallPackage, InstallsTheChosenLanguagesTableAndAnUpgradeKeepsIt) {
   for (const char* name : {"lang\\en\\lang.ini", "lang\\ja\\lang.ini"}) {
     EXPECT_TRUE(FileExists(Utf8Of(InstallFolder()) + "\\" + name)) << name;
   }
+}
+
+// The program trusts the files beside it: a folder outside Program Files,
+// which users may be able to write, is refused before anything is installed.
+TEST_F(InstallPackage, RefusesAFolderOutsideProgramFiles) {
+  const std::wstring outside = L"C:\\QuelvoOutside";
+  const std::wstring climbsOut = ShellFolder(CSIDL_PROGRAM_FILES) + L"\\..\\QuelvoOutside";
+  for (const std::wstring& folder : {outside, climbsOut}) {
+    EXPECT_EQ(
+        RunMsiexec(L"/i " + Quoted(ReleasePackage()) + L" INSTALLDIR=" + Quoted(folder) + L" /qn"),
+        kInstallFailed)
+        << Utf8Of(folder);
+    EXPECT_TRUE(InstalledProducts(upgradeCode).empty());
+    EXPECT_EQ(::GetFileAttributesW(outside.c_str()), INVALID_FILE_ATTRIBUTES);
+  }
+  // A folder of its own under Program Files is taken.
+  const std::wstring inside = ShellFolder(CSIDL_PROGRAM_FILES) + L"\\Quelvo Elsewhere";
+  ASSERT_EQ(
+      RunMsiexec(L"/i " + Quoted(ReleasePackage()) + L" INSTALLDIR=" + Quoted(inside) + L" /qn"),
+      0u);
+  EXPECT_TRUE(FileExists(Utf8Of(inside) + "\\Quelvo.exe"));
+  EXPECT_EQ(RunMsiexec(L"/x " + Quoted(ReleasePackage()) + L" /qn"), 0u);
+  EXPECT_TRUE(InstalledProducts(upgradeCode).empty());
+  // Wine's Windows Installer removes the files of the folder it would have
+  // chosen itself, not of the one given: what it leaves goes here.
+  std::error_code ignored;
+  std::filesystem::remove_all(std::filesystem::path(inside), ignored);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // A Unicode lang.ini must read as the platform's profile reader reads it:
 // each table is written as UTF-16 with its mark, which the platform reads
 // itself, and the lookup of UTF-8 tables is compared with it.
-#include "text/IniValue.h"
+#include "text/IniTable.h"
 
 #include <windows.h>
 

@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
   std::ofstream out(argv[1], std::ios::binary);
   if (!out) return kOutputError;
 
-  FixedText text = "";
+  LangTextBuffer text = "";
   const char* first = nullptr;
   for (int i = kFirstPair; i + 1 < argc; i += 2) {
     const char* result = LookUpLangText(argv[i], argv[i + 1], text);

@@ -17,7 +17,7 @@
 #include "harness/session/LangTexts.h"
 #include "harness/support/TempFolder.h"
 #include "harness/support/TestFiles.h"
-#include "text/IniValue.h"
+#include "text/IniTable.h"
 #include "text/LangKeys.h"
 #include "text/LangText.h"
 #include "text/TextEncoding.h"
@@ -175,12 +175,91 @@ TEST_F(LangTextTest, EachLookupReplacesTheWholeBuffer) {
   EXPECT_EQ(result.kept, "");
 }
 
+std::string LookUpIn(const std::string& path, const char* key) {
+  LangTextBuffer text;
+  return LookUpLangTextIn(path.c_str(), kSectionMessage, key, text);
+}
+
+// Sets the file's last write time `seconds` later than it is.
+bool MoveWriteTime(const std::string& path, LONGLONG seconds) {
+  UniqueHandle file(::CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, 0, nullptr));
+  FILETIME written;
+  if (!file || !::GetFileTime(file.get(), nullptr, nullptr, &written)) return false;
+  constexpr LONGLONG kTicksPerSecond = 10000000;
+  ULARGE_INTEGER time{{written.dwLowDateTime, written.dwHighDateTime}};
+  time.QuadPart += static_cast<ULONGLONG>(seconds * kTicksPerSecond);
+  written = {time.LowPart, time.HighPart};
+  return ::SetFileTime(file.get(), nullptr, nullptr, &written) != FALSE;
+}
+
+// The table is read once and kept: a lookup reads nothing while the file is
+// unchanged (here it could not: another program holds it without sharing),
+// and reads it again once its size or its write time has changed.
+TEST(LangTableCache, KeepsTheTableUntilItsFileChanges) {
+  TempFolder folder;
+  const std::string path = folder / kLangFileName;
+  ASSERT_TRUE(WriteText(path, LangIni(kSectionMessage, kImageSent, "first")));
+  EXPECT_EQ(LookUpIn(path, kImageSent), "first");
+  {
+    UniqueHandle held(
+        ::CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held);
+    EXPECT_EQ(LookUpIn(path, kImageSent), "first");
+  }
+  ASSERT_TRUE(WriteText(path, LangIni(kSectionMessage, kImageSent, "second, longer")));
+  EXPECT_EQ(LookUpIn(path, kImageSent), "second, longer");
+  // The same size: only the write time tells.
+  ASSERT_TRUE(WriteText(path, LangIni(kSectionMessage, kImageSent, "third, longer!")));
+  ASSERT_TRUE(MoveWriteTime(path, 2));
+  EXPECT_EQ(LookUpIn(path, kImageSent), "third, longer!");
+  // Gone: the built-in English.
+  ASSERT_TRUE(::DeleteFileA(path.c_str()));
+  EXPECT_EQ(LookUpIn(path, kImageSent), BuiltInLangText(kSectionMessage, kImageSent));
+}
+
+// A line of the table is read on its own: lines without "=" and headers
+// without "]" around a key do not change what it reads.
+TEST(LangTableCache, ReadsEachLineOnItsOwn) {
+  TempFolder folder;
+  const std::string path = folder / kLangFileName;
+  std::string lines;
+  for (int i = 0; i < 1000; ++i) lines += "; a comment without an equals sign\r\n";
+  ASSERT_TRUE(WriteText(path, LangIniSection(kSectionMessage, lines + "[no close\r\n" +
+                                                                  LangIniLine(kImageSent, "sent") +
+                                                                  lines + "x ] y\r\n")));
+  EXPECT_EQ(LookUpIn(path, kImageSent), "sent");
+}
+
+// A table in the PC's code page is cut at 259 bytes of that code page, as
+// the platform's narrow reader cuts it, whatever its UTF-8 form takes.
+TEST(LangCodePageTable, CutsAValueAt259BytesOfTheCodePage) {
+  CPINFO info;
+  ASSERT_TRUE(::GetCPInfo(CP_ACP, &info));
+  if (info.MaxCharSize != 1) GTEST_SKIP() << "the PC's code page is not single-byte";
+  // A letter beyond ASCII in every single-byte code page.
+  const std::string letters(300, '\xE9');
+  wchar_t wide[kLongestLangValue];
+  ASSERT_EQ(::MultiByteToWideChar(CP_ACP, 0, letters.data(), static_cast<int>(kLongestLangValue),
+                                  wide, static_cast<int>(kLongestLangValue)),
+            static_cast<int>(kLongestLangValue));
+  ASSERT_GT(::WideCharToMultiByte(CP_UTF8, 0, wide, 1, nullptr, 0, nullptr, nullptr), 1);
+  LangTextBuffer expected;
+  FitUtf8(wide, kLongestLangValue, expected, kLangTextSize);
+
+  TempFolder folder;
+  const std::string path = folder / kLangFileName;
+  ASSERT_TRUE(WriteText(path, LangIni(kSectionMessage, kImageSent, letters)));
+  EXPECT_EQ(LookUpIn(path, kImageSent), std::string(expected));
+  EXPECT_GT(std::string(expected).size(), kLongestLangValue);
+}
+
 // The sample's English is the built-in English, and every translation holds
 // every key, so that none falls back to English unseen.
 TEST(LangSampleTables, HoldEveryKey) {
   constexpr const char* kTranslations[] = {"en", "de", "ja", "ko"};
   for (const lang::BuiltInText& entry : lang::kBuiltInTexts) {
-    FixedText text;
+    LangTextBuffer text;
     EXPECT_STREQ(LookUpLangTextIn(BinPath(kLangFileName).c_str(), entry.section, entry.key, text),
                  entry.english)
         << entry.key;

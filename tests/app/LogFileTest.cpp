@@ -1,0 +1,88 @@
+// /log: names a file of the user's own, opened once at the start: a path
+// that is a link, a folder or a device is refused before anything is written
+// (exit code 9, as a command line not understood, with the usage box unless
+// /auto), and what a link names is left as it was.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "harness/session/UpdateSession.h"
+#include "harness/support/TestFiles.h"
+#include "harness/support/UnixLink.h"
+
+namespace {
+constexpr char kTargetName[] = "settings.ini";
+constexpr char kTargetText[] = "[not a log]\r\nkeep=this\r\n";
+constexpr char kLogName[] = "run.log";
+
+std::string ReadText(const std::string& path) {
+  const std::vector<unsigned char> bytes = ReadBytes(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+struct LogCase {
+  const char* name;
+  // Makes `log`, beside `target`; false when it could not.
+  std::function<bool(const std::string& log, const std::string& target)> make;
+  bool unattended;
+};
+
+void PrintTo(const LogCase& c, std::ostream* out) { *out << c.name; }
+
+bool Link(const std::string& log, const std::string& target) {
+  return MakeUnixLink(UnixPathOf(target), log);
+}
+
+const LogCase kCases[] = {
+    {"LinkUnattended", Link, true},
+    {"LinkWithABox", Link, false},
+    {"FolderUnattended", [](const std::string& log, const std::string&) { return MakeFolder(log); },
+     true},
+};
+
+class RefusedLog : public ::testing::TestWithParam<LogCase> {};
+
+TEST_P(RefusedLog, IsNeverWritten) {
+  const LogCase& c = GetParam();
+  UpdateSession session;
+  const std::string target = session.folder.InCurrentFolder(kTargetName);
+  const std::string log = session.folder.InCurrentFolder(kLogName);
+  ASSERT_TRUE(WriteText(target, kTargetText));
+  if (UnixPathOf(target).empty()) GTEST_SKIP() << "no Wine";
+  ASSERT_TRUE(c.make(log, target));
+  ASSERT_TRUE(session.device.Start());
+
+  const std::string arguments = std::string(c.unattended ? "/auto " : "") + "/log:" + kLogName;
+  ASSERT_TRUE(session.app.Start(session.folder.Launch(arguments)));
+  bool sawBox = false;
+  if (!c.unattended) {
+    uidriver::MessageBoxWindow box = session.app.WaitForMessageBox();
+    ASSERT_TRUE(box);
+    sawBox = true;
+    const std::optional<std::string> text = box.Text();
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find(log), std::string::npos) << *text;
+    EXPECT_FALSE(session.app.MainDialog());
+    ASSERT_TRUE(box.PressOk());
+  }
+  ASSERT_TRUE(uidriver::WaitUntil(
+      [&] {
+        sawBox = sawBox || bool(session.app.FindMessageBox());
+        return !session.app.IsRunning();
+      },
+      kRunTimeoutMs));
+  EXPECT_EQ(sawBox, !c.unattended);
+  EXPECT_EQ(session.app.WaitForExit(0), 9u);
+  EXPECT_EQ(ReadText(target), kTargetText);
+  EXPECT_EQ(session.device.OpenCount(DevicePipe::kPresence), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, RefusedLog, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<LogCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
