@@ -27,9 +27,10 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   // until the next lookup on this thread.
   const char* LoadLangText(const char* section, const char* key);
 
-  // Before DoModal: the options of the command line, its paths absolute, and
-  // the /log: file opened (or none).
-  void UseCommandLine(const CommandLine& line, UniqueHandle logFile);
+  // Before DoModal: the options of the command line, its paths absolute,
+  // the /log: file opened (or none), and the console that a script started
+  // the program from. False when the report file cannot be opened.
+  bool UseCommandLine(const CommandLine& line, UniqueHandle logFile, ParentConsole& console);
   // After DoModal: what the program ends with.
   int ExitCode() { return m_unattended.Conclude(); }
 
@@ -57,6 +58,10 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   void OnTaskbarButtonCreated();
   void OnUnattendedStart();
   bool OnDestroy();
+  // Runs the update from the update folder, which the run's record names.
+  void RunUpdate();
+  // A bench's devices updated and failed, where the dialog keeps room.
+  void ShowTally();
   void OnDropFiles(WPARAM dropHandle);
   // The system has scaled the dialog for a screen of another resolution.
   bool OnDpiChanged();
@@ -90,6 +95,7 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   void CloseDialog() override;
   void ExitProgram() override;
   void ExitAfterFatalBox() override;
+  bool FatalEndsProgram() override { return !m_unattended.Repeats(); }
   void EnableUpdateButton() override;
   void ProbeDeviceNow() override;
   bool HandleDialogMessage(MSG& msg) override;

@@ -14,7 +14,7 @@ constexpr char kWindowTitle[] = "100";
 constexpr char kCancelCaption[] = "1001";
 constexpr char kUpdateCaption[] = "1002";
 // The system-menu item that opens the folder picker.
-constexpr char kChooseFolderItem[] = "1050";
+constexpr char kChooseFolderItem[] = "1052";
 // [message]
 constexpr char kDeviceNotReady[] = "1021";
 constexpr char kNotUpdateFile[] = "1022";
@@ -39,10 +39,14 @@ constexpr char kBoxNotOurDevice[] = "1038";
 constexpr char kInstallerQuestion[] = "1039";
 // Another copy runs (or something holds its name) and shows no window here.
 constexpr char kBoxAlreadyRunning[] = "1041";
+// The tally of an unattended bench (/repeat): each is followed by ": " and
+// the number of devices.
+constexpr char kTallyUpdated[] = "1050";
+constexpr char kTallyFailed[] = "1051";
 // Stage line: the update folder was chosen, or taken for a copy started in
 // its own folder without update files; the folder's path follows on the
 // next line, as it does after "1035".
-constexpr char kUpdateFolderIs[] = "1051";
+constexpr char kUpdateFolderIs[] = "1053";
 
 struct BuiltInText {
   const char* section;
@@ -77,6 +81,8 @@ constexpr BuiltInText kBuiltInTexts[] = {
     {kSectionMessage, kBoxAlreadyRunning,
      "The update tool is already running, perhaps for another user of this computer. Close it "
      "there and try again."},
+    {kSectionMessage, kTallyUpdated, "Updated"},
+    {kSectionMessage, kTallyFailed, "Failed"},
     {kSectionMessage, kUpdateFolderIs, "Update files are taken from this folder:"},
 };
 
