@@ -178,9 +178,16 @@ CommandLine ParseCommandLine(const char* text) {
   bool seen[kOptionCount] = {};
   const char* cursor = text ? text : "";
   std::string word;
+  size_t words = 0;
+  // The first word without an option mark, and whether it came before any
+  // word that was not understood.
+  bool sawPlain = false;
+  bool plainCameFirst = false;
+  std::string plainWord;
   const char* openQuote = nullptr;
   // Read to the end after a word that is not understood: /auto may follow.
   while (NextWord(cursor, word, openQuote)) {
+    ++words;
     if (openQuote) {
       // Everything after the quote became one word: a folder named
       // "D:\Upd /auto" is a typing error, never a folder to take.
@@ -191,12 +198,29 @@ CommandLine ParseCommandLine(const char* text) {
       }
       break;
     }
+    if (word.empty() || !IsOptionMark(word[0])) {
+      if (!sawPlain) {
+        sawPlain = true;
+        plainCameFirst = line.understood;
+        plainWord = word;
+      }
+      continue;
+    }
     if (!ApplyWord(word, seen, line) && line.understood) {
       line.understood = false;
       line.notUnderstood = word;
     }
   }
   if (!line.understood) return line;
+  if (sawPlain && line.unattended) {
+    // A script's typing error: a word it meant as an option.
+    if (plainCameFirst) {
+      line.understood = false;
+      line.notUnderstood = plainWord;
+    }
+  } else if (sawPlain && words == 1) {
+    line.openedPath = plainWord;
+  }
   // The usage is a box, and /auto shows none.
   if (line.help && line.unattended) {
     line.understood = false;

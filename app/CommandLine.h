@@ -43,6 +43,10 @@ struct CommandLine {
   unsigned deviceCount = 0;
   // /report: a JSON Lines file, one line per run; empty: none.
   std::string reportFile;
+  // A word without an option mark given alone, as given: a folder or file
+  // opened with the program (dropped on it, "Open with"). Without /auto
+  // other such words are passed over; with /auto none is understood.
+  std::string openedPath;
 };
 
 // `text` is the command line after the program's name, in UTF-8; null is

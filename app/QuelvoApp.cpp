@@ -11,7 +11,7 @@
 #include "app/OneCopy.h"
 #include "app/ParentConsole.h"
 #include "app/QuelvoDlg.h"
-#include "base/FixedText.h"
+#include "app/UpdateFolderChoice.h"
 #include "device/LibrarySearch.h"
 #include "framework/ComApartment.h"
 #include "framework/MessageBox.h"
@@ -22,9 +22,6 @@
 #include "update/RunEnd.h"
 
 namespace {
-// Named at start as the original program names it; nothing reads or writes
-// under it, and no setting belongs there.
-const char kRegistryKey[] = "Local AppWizard-Generated Applications";
 // The user's guide, which the packages put beside the program.
 const char kUserGuide[] = "UserGuide.txt";
 
@@ -49,6 +46,11 @@ void SayUsage(ParentConsole& console, const std::string& before, bool unattended
 // false when one cannot be.
 bool MakePathsAbsolute(CommandLine& line) {
   if (!line.folder.empty() && !FullPathOf(line.folder, line.folder)) return false;
+  // What was opened with the program and names nothing is passed over, as
+  // the program always passed over its command line.
+  if (!line.openedPath.empty() && !UpdateFolderChoice::FolderOf(line.openedPath, line.openedPath)) {
+    line.openedPath.clear();
+  }
   if (!line.logFile.empty() && !FullPathOf(line.logFile, line.logFile)) return false;
   if (!line.reportFile.empty() && !FullPathOf(line.reportFile, line.reportFile)) return false;
   return true;
@@ -72,7 +74,7 @@ BOOL CQuelvoApp::InitInstance() {
   ::InitCommonControlsEx(&controls);
   CWinApp::InitInstance();
   AfxEnableControlContainer();
-  SetRegistryKey(kRegistryKey);
+  SetRegistryKey(kQuelvoRegistryKey);
 
   // Held until the program ends: every line for the script goes there.
   ParentConsole console;

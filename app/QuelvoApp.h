@@ -2,6 +2,9 @@
 #include "framework/MessageMap.h"
 #include "framework/WinApp.h"
 
+// Where the user's settings are kept, under HKEY_CURRENT_USER\Software.
+constexpr char kQuelvoRegistryKey[] = "Local AppWizard-Generated Applications";
+
 // The application: reads its command line, makes sure it is the only copy
 // running, shows the main dialog once and ends when it closes, with the exit
 // code of an update without a person (/auto) or else 0.

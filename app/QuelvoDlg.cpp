@@ -1,12 +1,19 @@
 #include "app/QuelvoDlg.h"
 
 #include <windows.h>
+// windows.h must come first.
+#include <shellapi.h>
+
+#include <string>
 
 #include <string>
 
 #include "app/AboutDlg.h"
+#include "app/FolderPicker.h"
+#include "app/LiveRegion.h"
 #include "app/OneCopy.h"
 #include "app/ProgressLook.h"
+#include "app/UpdateFolderChoice.h"
 #include "app/resource.h"
 #include "device/DriverInstaller.h"
 #include "framework/DataExchange.h"
@@ -25,6 +32,10 @@ constexpr UINT kSystemCommandMask = 0xFFF0;
 constexpr UINT kStartUnattendedRun = WM_APP;
 // Ticks once when an unattended run's time limit passes.
 constexpr UINT_PTR kRunLimitTimerId = 2;
+// Posted to scale the banner once the system has scaled the dialog.
+constexpr UINT kFitBanner = WM_APP + 1;
+// Sent when the window's resolution changes (Windows 8.1 and later).
+constexpr UINT kDpiChanged = 0x02E0;
 }  // namespace
 
 const MessageEntry<CQuelvoDlg> CQuelvoDlg::kMessageMap[] = {
@@ -38,6 +49,9 @@ const MessageEntry<CQuelvoDlg> CQuelvoDlg::kMessageMap[] = {
     OnMessage<&CQuelvoDlg::OnTaskbarButtonCreated>(TaskbarProgress::ButtonCreatedMessage()),
     OnMessage<&CQuelvoDlg::OnUnattendedStart>(kStartUnattendedRun),
     OnMessage<&CQuelvoDlg::OnDestroy>(WM_DESTROY),
+    OnMessage<&CQuelvoDlg::OnDropFiles>(WM_DROPFILES),
+    OnMessage<&CQuelvoDlg::OnDpiChanged>(kDpiChanged),
+    OnMessage<&CQuelvoDlg::OnFitBanner>(kFitBanner),
 };
 
 CQuelvoDlg::CQuelvoDlg(CWnd* parent)
@@ -62,6 +76,17 @@ const char* CQuelvoDlg::LoadLangText(const char* section, const char* key) {
 bool CQuelvoDlg::UseCommandLine(const CommandLine& line, UniqueHandle logFile,
                                 ParentConsole& console) {
   m_strUpdateFolder = line.folder.c_str();
+  if (!line.openedPath.empty()) {
+    ChooseUpdateFolder(line.openedPath);
+  } else if (line.folder.empty() && !line.unattended) {
+    std::string current;
+    std::string substitute;
+    if (CurrentFolderUtf8(current) &&
+        UpdateFolderChoice::SubstituteFor(current, m_szProgramFolder, substitute)) {
+      m_strUpdateFolder = substitute.c_str();
+      m_bNameUpdateFolder = true;
+    }
+  }
   if (logFile) m_surroundings.Log().AlsoWriteTo(std::move(logFile));
   if (line.unattended) {
     m_unattended.Enable(line.waitSeconds, line.timeoutSeconds, line.repeat, line.deviceCount);
@@ -84,6 +109,13 @@ BOOL CQuelvoDlg::OnInitDialog() {
   m_surroundings.SetWindow(m_hWnd);
 
   if (HMENU systemMenu = GetSystemMenu(FALSE)) {
+    std::wstring chooseItem;
+    if (!m_unattended.Active() &&
+        WideFromUtf8(LoadLangText(lang::kSectionControl, lang::kChooseFolderItem), chooseItem) &&
+        !chooseItem.empty()) {
+      ::AppendMenuW(systemMenu, MF_SEPARATOR, 0, nullptr);
+      ::AppendMenuW(systemMenu, MF_STRING, IDM_CHOOSE_FOLDER, chooseItem.c_str());
+    }
     CString aboutItem;
     aboutItem.LoadString(IDS_ABOUTBOX);
     if (!aboutItem.IsEmpty()) {
@@ -98,13 +130,17 @@ BOOL CQuelvoDlg::OnInitDialog() {
 
   SetIcon(m_hIcon, TRUE);
   SetIcon(m_hIcon, FALSE);
+  OnFitBanner();
 
   SetWindowText(LoadLangText(lang::kSectionTitle, lang::kWindowTitle));
   SetDlgItemText(IDC_UPDATE_BUTTON, LoadLangText(lang::kSectionControl, lang::kUpdateCaption));
   SetDlgItemText(IDCANCEL, LoadLangText(lang::kSectionControl, lang::kCancelCaption));
   SetDlgItemText(IDC_DEVICE_STATUS, LoadLangText(lang::kSectionMessage, lang::kDeviceNotAttached));
+  MarkLiveRegions();
 
   ResetProgress();
+  if (!m_unattended.Active()) ::DragAcceptFiles(m_hWnd, TRUE);
+  if (m_bNameUpdateFolder) ShowUpdateFolder();
   if (m_unattended.Active()) {
     // No one is there to answer the driver installer: it is taken as
     // started. The update starts by itself, so the button takes no click.
@@ -131,6 +167,10 @@ void CQuelvoDlg::ResetProgress() {
 }
 
 bool CQuelvoDlg::OnSysCommand(UINT id, LPARAM) {
+  if ((id & kSystemCommandMask) == IDM_CHOOSE_FOLDER) {
+    PickUpdateFolder();
+    return true;
+  }
   if ((id & kSystemCommandMask) != IDM_ABOUTBOX) return false;
   CAboutDlg about;
   about.DoModal();
@@ -222,7 +262,59 @@ void CQuelvoDlg::OnUnattendedStart() {
   m_bUpdating = false;
 }
 
+void CQuelvoDlg::OnDropFiles(WPARAM dropHandle) {
+  HDROP drop = reinterpret_cast<HDROP>(dropHandle);
+  // The first of what was dropped; the system frees the rest with it.
+  const UINT length = ::DragQueryFileW(drop, 0, nullptr, 0);
+  std::wstring path(length + 1, L'\0');
+  const bool named = length > 0 && ::DragQueryFileW(drop, 0, &path[0], length + 1) == length;
+  ::DragFinish(drop);
+  path.resize(length);
+  std::string utf8;
+  std::string folder;
+  if (named && !m_unattended.Active() && Utf8FromWide(path.data(), path.size(), utf8) &&
+      UpdateFolderChoice::FolderOf(utf8, folder)) {
+    ChooseUpdateFolder(folder);
+    ShowUpdateFolder();
+  }
+}
+
+void CQuelvoDlg::PickUpdateFolder() {
+  std::string start;
+  if (!UpdateFolder(start)) start.clear();
+  const std::string title = LoadLangText(lang::kSectionControl, lang::kChooseFolderItem);
+  std::string picked;
+  std::string folder;
+  if (PickFolder(m_hWnd, title, start, picked) && UpdateFolderChoice::FolderOf(picked, folder)) {
+    ChooseUpdateFolder(folder);
+    ShowUpdateFolder();
+  }
+}
+
+void CQuelvoDlg::ChooseUpdateFolder(const std::string& folder) {
+  m_strUpdateFolder = folder.c_str();
+  m_bNameUpdateFolder = true;
+  UpdateFolderChoice::Remember(folder);
+}
+
+void CQuelvoDlg::ShowUpdateFolder() {
+  // The path follows the text, never inside it: it is no format.
+  std::string text = LoadLangText(lang::kSectionMessage, lang::kUpdateFolderIs);
+  text += '\n';
+  text += static_cast<const char*>(m_strUpdateFolder);
+  SetStageText(text.c_str());
+}
+
+bool CQuelvoDlg::OnDpiChanged() {
+  ::PostMessageW(m_hWnd, kFitBanner, 0, 0);
+  // The system's own handling moves and scales the dialog.
+  return false;
+}
+
+void CQuelvoDlg::OnFitBanner() { m_banner.Fit(GetDlgItem(IDC_BANNER), IDB_BANNER); }
+
 bool CQuelvoDlg::OnDestroy() {
+  m_banner.Restore();
   OneCopy::UnmarkWindow(m_hWnd);
   return false;
 }
@@ -237,7 +329,9 @@ void CQuelvoDlg::ShowImageSent() {
   ShowResult(LookUpLangText(lang::kSectionMessage, lang::kImageSent, text));
 }
 
-void CQuelvoDlg::ShowResult(const char* text) { SetDlgItemText(IDC_RESULT_TEXT, text); }
+void CQuelvoDlg::ShowResult(const char* text) {
+  LiveRegion::SetText(GetDlgItem(IDC_RESULT_TEXT), text);
+}
 
 void CQuelvoDlg::ShowBox(const char* text, UINT type) {
   if (m_unattended.Active()) {
@@ -259,11 +353,22 @@ const char* CQuelvoDlg::MessageText(const char* key) {
   return LoadLangText(lang::kSectionMessage, key);
 }
 
-void CQuelvoDlg::SetStageText(const char* text) { SetDlgItemText(IDC_STAGE_TEXT, text); }
+void CQuelvoDlg::SetStageText(const char* text) {
+  LiveRegion::SetText(GetDlgItem(IDC_STAGE_TEXT), text);
+}
+
+void CQuelvoDlg::MarkLiveRegions() {
+  const UniqueComInterface<IAccPropServices> services = LiveRegion::SystemServices();
+  for (int id : {IDC_DEVICE_STATUS, IDC_STAGE_TEXT, IDC_RESULT_TEXT}) {
+    LiveRegion::MarkPolite(services.get(), GetDlgItem(id));
+  }
+  // The bar is named by what is being sent.
+  m_ctrlProgress.SetAccessibleLabel(GetDlgItem(IDC_STAGE_TEXT));
+}
 
 void CQuelvoDlg::ShowDeviceStatus(bool attached) {
-  SetDlgItemText(IDC_DEVICE_STATUS,
-                 MessageText(attached ? lang::kDeviceAttached : lang::kDeviceNotAttached));
+  LiveRegion::SetText(GetDlgItem(IDC_DEVICE_STATUS),
+                      MessageText(attached ? lang::kDeviceAttached : lang::kDeviceNotAttached));
 }
 
 void CQuelvoDlg::ShowLibraryUnloaded() { ShowBox(MessageText(lang::kBoxLibraryUnloaded), MB_OK); }

@@ -4,6 +4,7 @@
 // run. Both work on the dialog's members below and reach its controls
 // through their host interfaces.
 #include "app/CommandLine.h"
+#include "app/DpiScale.h"
 #include "app/RunSurroundings.h"
 #include "app/UnattendedRun.h"
 #include "base/FixedText.h"
@@ -61,6 +62,19 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   void RunUpdate();
   // A bench's devices updated and failed, where the dialog keeps room.
   void ShowTally();
+  void OnDropFiles(WPARAM dropHandle);
+  // The system has scaled the dialog for a screen of another resolution.
+  bool OnDpiChanged();
+  void OnFitBanner();
+
+  // The update folder a person chose (picked, dropped, opened with the
+  // program): used from the next run on, kept for the next start, and
+  // named on the stage line.
+  void ChooseUpdateFolder(const std::string& folder);
+  void ShowUpdateFolder();
+  void PickUpdateFolder();
+  // The status, stage and result lines are read out as they change.
+  void MarkLiveRegions();
 
   // A Yes/No question box; true for Yes.
   bool AskYesNo(const char* text);
@@ -111,8 +125,12 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   LangTextBuffer m_szLangText;
   // Where the driver installer ships; empty when its path does not fit.
   FixedText m_szProgramFolder;
-  // From /folder; empty: the current folder.
+  // From /folder or a person's choice; empty: the current folder.
   CString m_strUpdateFolder;
+  // The stage line names the update folder once the dialog is open: it was
+  // chosen, or taken in place of the program's own folder.
+  bool m_bNameUpdateFolder = false;
+  ScaledBanner m_banner;
 
   // Declared after the members they work on.
   RunSurroundings m_surroundings;

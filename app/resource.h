@@ -22,7 +22,10 @@
 // with their ids and places in the tab order.
 #define IDC_WEB_ADDRESS 1006
 #define IDC_SPARE_TEXT 1007
+#define IDC_BANNER 1008
 
 // The system-menu command that opens the About box. The platform keeps the
 // low four bits of system commands for itself.
 #define IDM_ABOUTBOX 0x0010
+// The system-menu command that opens the folder picker.
+#define IDM_CHOOSE_FOLDER 0x0030

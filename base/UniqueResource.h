@@ -3,6 +3,8 @@
 // releases its kind of resource, so every handle in the program has exactly
 // one place where it is freed.
 #include <windows.h>
+// windows.h must come first.
+#include <objbase.h>
 
 #include <utility>
 
@@ -69,6 +71,7 @@ struct GdiObjectTraits {
 };
 using UniqueBrush = UniqueResource<GdiObjectTraits<HBRUSH>>;
 using UniqueBitmap = UniqueResource<GdiObjectTraits<HBITMAP>>;
+using UniqueFont = UniqueResource<GdiObjectTraits<HFONT>>;
 
 // Memory DCs made with CreateCompatibleDC.
 struct MemoryDcTraits {
@@ -78,6 +81,24 @@ struct MemoryDcTraits {
   static void Release(Type h) { ::DeleteDC(h); }
 };
 using UniqueMemoryDc = UniqueResource<MemoryDcTraits>;
+
+// Opened registry keys.
+struct RegKeyTraits {
+  using Type = HKEY;
+  static Type Invalid() { return nullptr; }
+  static bool IsValid(Type h) { return h != nullptr; }
+  static void Release(Type h) { ::RegCloseKey(h); }
+};
+using UniqueRegKey = UniqueResource<RegKeyTraits>;
+
+// Blocks that COM and the shell hand out with CoTaskMemAlloc.
+struct CoTaskMemTraits {
+  using Type = void*;
+  static Type Invalid() { return nullptr; }
+  static bool IsValid(Type p) { return p != nullptr; }
+  static void Release(Type p) { ::CoTaskMemFree(p); }
+};
+using UniqueCoTaskMem = UniqueResource<CoTaskMemTraits>;
 
 // Blocks from the process heap.
 struct HeapBlockTraits {

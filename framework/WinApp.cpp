@@ -4,6 +4,7 @@
 // windows.h must come first.
 #include <shellapi.h>
 
+#include "base/UniqueResource.h"
 #include "text/Utf8Path.h"
 
 namespace {
@@ -77,6 +78,57 @@ HICON CWinApp::LoadIcon(UINT id) const {
 }
 
 void CWinApp::SetRegistryKey(const char* key) { m_strRegistryKey = key; }
+
+bool CWinApp::SectionKeyPath(const char* section, std::wstring& path) const {
+  std::wstring key;
+  std::wstring app;
+  std::wstring wideSection;
+  if (m_strRegistryKey.IsEmpty() || m_strAppName.IsEmpty() ||
+      !WideFromUtf8(m_strRegistryKey, key) || !WideFromUtf8(m_strAppName, app) ||
+      !WideFromUtf8(section, wideSection)) {
+    return false;
+  }
+  path = L"Software\\" + key + L"\\" + app + L"\\" + wideSection;
+  return true;
+}
+
+bool CWinApp::GetProfileString(const char* section, const char* entry, std::string& value) const {
+  std::wstring path;
+  std::wstring name;
+  if (!SectionKeyPath(section, path) || !WideFromUtf8(entry, name)) return false;
+  DWORD bytes = 0;
+  if (::RegGetValueW(HKEY_CURRENT_USER, path.c_str(), name.c_str(), RRF_RT_REG_SZ, nullptr, nullptr,
+                     &bytes) != ERROR_SUCCESS ||
+      bytes < sizeof(wchar_t)) {
+    return false;
+  }
+  std::wstring wide(bytes / sizeof(wchar_t), L'\0');
+  if (::RegGetValueW(HKEY_CURRENT_USER, path.c_str(), name.c_str(), RRF_RT_REG_SZ, nullptr,
+                     &wide[0], &bytes) != ERROR_SUCCESS) {
+    return false;
+  }
+  // The size counts the terminating zero.
+  wide.resize(bytes / sizeof(wchar_t) > 0 ? bytes / sizeof(wchar_t) - 1 : 0);
+  return Utf8FromWide(wide.data(), wide.size(), value);
+}
+
+bool CWinApp::WriteProfileString(const char* section, const char* entry, const char* value) const {
+  std::wstring path;
+  std::wstring name;
+  std::wstring wide;
+  if (!SectionKeyPath(section, path) || !WideFromUtf8(entry, name) || !WideFromUtf8(value, wide)) {
+    return false;
+  }
+  HKEY opened = nullptr;
+  if (::RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                        &opened, nullptr) != ERROR_SUCCESS) {
+    return false;
+  }
+  UniqueRegKey key(opened);
+  const DWORD bytes = static_cast<DWORD>((wide.size() + 1) * sizeof(wchar_t));
+  return ::RegSetValueExW(key.get(), name.c_str(), 0, REG_SZ,
+                          reinterpret_cast<const BYTE*>(wide.c_str()), bytes) == ERROR_SUCCESS;
+}
 
 CWinApp* AfxGetApp() { return g_pApp; }
 

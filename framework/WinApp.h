@@ -32,8 +32,13 @@ class CWinApp {
   void SetHelpFile(const char* name) { m_strHelpFile = name; }
 
   HICON LoadIcon(UINT id) const;
-  // Names where settings would be kept; the program keeps none.
+  // Names where the user's settings are kept, under HKEY_CURRENT_USER:
+  // Software\<key>\<program name>\<section>.
   void SetRegistryKey(const char* key);
+  // One setting of the user, UTF-8; false when it is not there (or no key
+  // was named).
+  bool GetProfileString(const char* section, const char* entry, std::string& value) const;
+  bool WriteProfileString(const char* section, const char* entry, const char* value) const;
 
   // The program's file name without folder and extension: the caption of
   // every message box.
@@ -51,6 +56,8 @@ class CWinApp {
   // Kept by SetRegistryKey as the original class keeps it; nothing reads it.
   CString m_strRegistryKey;
   CString m_strHelpFile;
+
+  bool SectionKeyPath(const char* section, std::wstring& path) const;
 };
 
 CWinApp* AfxGetApp();

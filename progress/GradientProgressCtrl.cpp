@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/SelectedObject.h"
 #include "base/UniqueResource.h"
 #include "framework/PaintDc.h"
+#include "progress/AccessibleBar.h"
 #include "progress/MemDc.h"
 
 namespace {
@@ -42,6 +44,7 @@ void FillWithColour(CDC& dc, UniqueBrush& brush, const RECT& rect, COLORREF colo
 const MessageEntry<CGradientProgressCtrl> CGradientProgressCtrl::kMessageMap[] = {
     OnMessage<&CGradientProgressCtrl::OnPaint>(WM_PAINT),
     OnMessage<&CGradientProgressCtrl::OnEraseBkgnd>(WM_ERASEBKGND),
+    OnMessage<&CGradientProgressCtrl::OnGetObject>(WM_GETOBJECT),
 };
 
 CGradientProgressCtrl::CGradientProgressCtrl() : m_clrBackground(::GetSysColor(COLOR_BTNFACE)) {}
@@ -56,19 +59,78 @@ void CGradientProgressCtrl::SetRange(int lower, int upper) {
 }
 
 int CGradientProgressCtrl::SetPos(int pos) {
+  const int oldPos = m_nPos.load(std::memory_order_relaxed);
   m_nPos.store(pos, std::memory_order_relaxed);
-  return CProgressCtrl::SetPos(pos);
+  const int previous = CProgressCtrl::SetPos(pos);
+  AnnounceValue(oldPos, pos);
+  return previous;
 }
 
 void CGradientProgressCtrl::SetPosNoWait(int pos) {
+  const int oldPos = m_nPos.load(std::memory_order_relaxed);
   m_nPos.store(pos, std::memory_order_relaxed);
   ::SendNotifyMessageA(m_hWnd, PBM_SETPOS, static_cast<WPARAM>(pos), 0);
+  AnnounceValue(oldPos, pos);
+}
+
+HFONT CGradientProgressCtrl::TextFont() {
+  return m_hWnd ? reinterpret_cast<HFONT>(::SendMessageW(m_hWnd, WM_GETFONT, 0, 0)) : nullptr;
+}
+
+void CGradientProgressCtrl::AnnounceValue(int oldPos, int newPos) {
+  // A client asks for the value when told; a move within one percent
+  // changes nothing it would read.
+  if (m_hWnd && PercentText(oldPos) != PercentText(newPos)) {
+    ::NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, m_hWnd, OBJID_CLIENT, CHILDID_SELF);
+  }
+}
+
+bool CGradientProgressCtrl::SystemHighContrast() {
+  HIGHCONTRASTW contrast = {};
+  contrast.cbSize = sizeof contrast;
+  return ::SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof contrast, &contrast, 0) &&
+         (contrast.dwFlags & HCF_HIGHCONTRASTON) != 0;
+}
+
+std::string CGradientProgressCtrl::PercentText(int pos) const {
+  if (!m_bShowPercent || m_nUpper == 0 || pos < m_nLower || pos > m_nUpper) return std::string();
+  char text[kPercentTextSize];
+  int length = std::snprintf(text, sizeof text, "%.0f%%", pos * 100.0 / m_nUpper);
+  if (!m_strLabel.IsEmpty() && length > 0) {
+    std::snprintf(text + length, sizeof text - length, "%s%s", kLabelJoiner,
+                  m_strLabel.GetString());
+  }
+  return text;
 }
 
 LRESULT CGradientProgressCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == AccessibleBar::PercentTextMessage()) return OnPercentText(wParam, lParam);
   LRESULT result = 0;
   if (DispatchMessageMap(kMessageMap, *this, message, wParam, lParam, result)) return result;
   return Default();
+}
+
+LRESULT CGradientProgressCtrl::OnGetObject(WPARAM flags, LPARAM objectId) {
+  // The system's own answer for anything but the client area.
+  if (static_cast<LONG>(objectId) != OBJID_CLIENT) return Default();
+  AccessibleBar* bar = AccessibleBar::Create(m_hWnd, m_hLabel);
+  if (!bar) return Default();
+  const LRESULT result = ::LresultFromObject(kAccessibleInterfaceId, flags, bar);
+  // The result holds a reference of its own.
+  bar->Release();
+  return result;
+}
+
+LRESULT CGradientProgressCtrl::OnPercentText(WPARAM size, LPARAM buffer) {
+  wchar_t* text = reinterpret_cast<wchar_t*>(buffer);
+  if (!text || size == 0) return 0;
+  const std::string percent = PercentText(m_nPos.load(std::memory_order_relaxed));
+  // Digits, '%' and the label: the label is the only text that may be wider.
+  const int written =
+      ::MultiByteToWideChar(CP_UTF8, 0, percent.c_str(), -1, text, static_cast<int>(size));
+  if (written <= 0) text[0] = L'\0';
+  text[size - 1] = L'\0';
+  return written > 0 ? written - 1 : 0;
 }
 
 BOOL CGradientProgressCtrl::OnEraseBkgnd() { return TRUE; }
@@ -90,6 +152,11 @@ void CGradientProgressCtrl::Paint(CDC& dc) {
     return;
   }
 
+  if (m_highContrast && m_highContrast()) {
+    PaintHighContrast(dc, client, pos);
+    return;
+  }
+
   // An upper bound of 0 has no proportion to show: the flat background.
   const bool hasScale = m_nUpper != 0;
   int filledWidth = 0;
@@ -99,6 +166,7 @@ void CGradientProgressCtrl::Paint(CDC& dc) {
   }
   DrawGradient(&dc, client, filledWidth);
 
+  const SelectedObject font(dc.GetSafeHdc(), TextFont());
   if (pos == m_nLower) {
     dc.SetTextColor(m_clrBackground);
     dc.SetBkColor(m_clrBackground);
@@ -107,15 +175,43 @@ void CGradientProgressCtrl::Paint(CDC& dc) {
   }
 
   if (m_bShowPercent && hasScale) {
-    char text[kPercentTextSize];
-    int length = std::snprintf(text, sizeof text, "%.0f%%", pos * 100.0 / m_nUpper);
-    if (!m_strLabel.IsEmpty() && length > 0) {
-      std::snprintf(text + length, sizeof text - length, "%s%s", kLabelJoiner,
-                    m_strLabel.GetString());
-    }
+    std::string text = PercentText(pos);
     dc.SetTextColor(m_clrText);
     dc.SetBkMode(TRANSPARENT);
-    dc.DrawText(text, -1, &client, kCentredLine);
+    dc.DrawText(&text[0], -1, &client, kCentredLine);
+  }
+}
+
+void CGradientProgressCtrl::PaintHighContrast(CDC& dc, const RECT& client, int pos) {
+  int filledWidth = 0;
+  if (m_nUpper != 0) {
+    filledWidth =
+        static_cast<int>(static_cast<float>(static_cast<double>(pos) / m_nUpper * client.right));
+  }
+  const RECT filled = {0, 0, filledWidth, client.bottom};
+  const RECT unfilled = {filledWidth, 0, client.right, client.bottom};
+  UniqueBrush brush;
+  FillWithColour(dc, brush, filled, ::GetSysColor(COLOR_HIGHLIGHT));
+  FillWithColour(dc, brush, unfilled, ::GetSysColor(COLOR_WINDOW));
+
+  std::string text = PercentText(pos);
+  if (text.empty()) return;
+  // The text is drawn twice, each time clipped to one part, so that each
+  // glyph takes the text colour of what lies under it.
+  HDC hdc = dc.GetSafeHdc();
+  const SelectedObject font(hdc, TextFont());
+  dc.SetBkMode(TRANSPARENT);
+  const struct {
+    const RECT& part;
+    int colour;
+  } parts[] = {{filled, COLOR_HIGHLIGHTTEXT}, {unfilled, COLOR_WINDOWTEXT}};
+  for (const auto& part : parts) {
+    const int saved = ::SaveDC(hdc);
+    ::IntersectClipRect(hdc, part.part.left, part.part.top, part.part.right, part.part.bottom);
+    dc.SetTextColor(::GetSysColor(part.colour));
+    RECT area = client;
+    dc.DrawText(&text[0], -1, &area, kCentredLine);
+    ::RestoreDC(hdc, saved);
   }
 }
 

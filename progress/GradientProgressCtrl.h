@@ -5,6 +5,7 @@
 // It keeps its own range and position; the platform control's copy (cut to
 // 16 bits) only drives the repaints.
 #include <atomic>
+#include <string>
 
 #include "framework/AfxString.h"
 #include "framework/MessageMap.h"
@@ -36,6 +37,21 @@ class CGradientProgressCtrl : public CProgressCtrl {
   void SetTextColor(COLORREF color) { m_clrText = color; }
   void SetShowPercent(BOOL show) { m_bShowPercent = show; }
 
+  // Accessibility clients hear the bar named by the text of `label` (the
+  // line saying what is being sent) and its percentage as its value.
+  void SetAccessibleLabel(HWND label) { m_hLabel = label; }
+
+  // Where the bar learns whether high contrast is on; the system's setting
+  // unless a test gives its own. With it on the bar shows the system's
+  // highlight over its window colour, and the text in the matching text
+  // colours, instead of its own colours.
+  using HighContrastQuery = bool (*)();
+  void SetHighContrastQuery(HighContrastQuery query) { m_highContrast = query; }
+  static bool SystemHighContrast();
+
+  // The text the bar shows for `pos` ("45%"); empty where it shows none.
+  std::string PercentText(int pos) const;
+
   // Paints the whole control onto `dc`, which covers the client area; the
   // paint cycle hands it the control's paint DC.
   void Paint(CDC& dc);
@@ -46,7 +62,15 @@ class CGradientProgressCtrl : public CProgressCtrl {
  private:
   void OnPaint();
   BOOL OnEraseBkgnd();
+  LRESULT OnGetObject(WPARAM flags, LPARAM objectId);
+  LRESULT OnPercentText(WPARAM size, LPARAM buffer);
   void DrawGradient(CDC* target, const RECT& client, int& filledWidth);
+  void PaintHighContrast(CDC& dc, const RECT& client, int pos);
+  // The font the dialog gave the control, which follows the screen's
+  // resolution; null (the paint DC's own) for a control that got none.
+  HFONT TextFont();
+  // Tells accessibility clients when the percentage shown changes.
+  void AnnounceValue(int oldPos, int newPos);
 
   static const MessageEntry<CGradientProgressCtrl> kMessageMap[];
 
@@ -65,4 +89,6 @@ class CGradientProgressCtrl : public CProgressCtrl {
   COLORREF m_clrBackground;
   COLORREF m_clrText = 0;
   BOOL m_bShowPercent = FALSE;
+  HWND m_hLabel = nullptr;
+  HighContrastQuery m_highContrast = &SystemHighContrast;
 };

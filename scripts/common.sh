@@ -230,10 +230,11 @@ make_msi() {
   [ "$arch" = x64 ] && win64=yes
   rm -rf "$work"
   mkdir -p "$work"
-  # Every staged file but the two that msi/Quelvo.wxs lists itself (the
-  # program with its shortcut, the guide with its short name), in a fixed
-  # order.
-  (cd "$stage" && find . -type f ! -path ./Quelvo.exe ! -path ./UserGuide.txt | LC_ALL=C sort) |
+  # Every staged file but the three that msi/Quelvo.wxs lists itself (the
+  # program with its shortcut, the guide with its short name, lang.ini from
+  # the table of the language chosen), in a fixed order.
+  (cd "$stage" && find . -type f ! -path ./Quelvo.exe ! -path ./UserGuide.txt ! -path ./lang.ini |
+    LC_ALL=C sort) |
     wixl-heat -p ./ --var var.Stage --directory-ref INSTALLDIR --component-group TextFiles \
       --win64 >"$work/TextFiles.wxs"
   # wixl takes source paths relative to its current folder only.
@@ -241,6 +242,12 @@ make_msi() {
     -D Stage="$(realpath --relative-to=. "$stage")" \
     -D Icon="$(realpath --relative-to=. "$ROOT_DIR/app/res/quelvo.ico")" \
     -o "$out" "$ROOT_DIR/msi/Quelvo.wxs" TextFiles.wxs)
+  # The component conditions, which wixl does not write.
+  local query
+  while IFS= read -r query; do
+    case $query in "" | --*) continue ;; esac
+    msibuild "$out" -q "$query"
+  done <"$ROOT_DIR/msi/TextTables.sql"
 }
 
 # package_width <build folder> <zip suffix> <msi arch>: stages the build's

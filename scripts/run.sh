@@ -51,6 +51,7 @@ start_emulator() {
 # Japanese picture their names lead to the Noto CJK fonts, as the fonts
 # themselves would on Windows, and afterwards to nothing again.
 CJK_FONT_KEY='HKCU\Software\Wine\Fonts\Replacements'
+DPI_KEY='HKCU\Control Panel\Desktop'
 CJK_FONTS=("MS UI Gothic=Noto Sans CJK JP" "MS Gothic=Noto Sans CJK JP"
   "Gulim=Noto Sans CJK KR" "Malgun Gothic=Noto Sans CJK KR")
 cjk_font_names() {
@@ -90,6 +91,15 @@ if [ "$HEADLESS" = 1 ]; then
     "$(windows_path "$DEMO_DIR")" --lang "$(windows_path "$BUILD_DIR/bin/lang/ja/lang.ini")" \
     dialog-ja.png
   cjk_font_names off
+  # The English dialog at 96 and 144 DPI: Wine takes the resolution from
+  # LogPixels when a program starts; the value goes again afterwards.
+  for dpi in 96 144; do
+    "$WINE64" reg add "$DPI_KEY" /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1 </dev/null
+    "$WINE64" "$BUILD_DIR/bin/QuelvoDemo.exe" "$(windows_path "$FILES_DIR")" \
+      "$(windows_path "$DEMO_DIR")" --lang "$(windows_path "$BUILD_DIR/bin/lang.ini")" \
+      "dialog-${dpi}dpi.png"
+  done
+  "$WINE64" reg delete "$DPI_KEY" /v LogPixels /f >/dev/null 2>&1 </dev/null || true
 else
   echo "Press the update button in the dialog, then close it."
   (cd "$FILES_DIR" && "$WINE64" "$BUILD_DIR/bin/Quelvo.exe")

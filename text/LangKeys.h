@@ -13,6 +13,8 @@ constexpr char kWindowTitle[] = "100";
 // [control]
 constexpr char kCancelCaption[] = "1001";
 constexpr char kUpdateCaption[] = "1002";
+// The system-menu item that opens the folder picker.
+constexpr char kChooseFolderItem[] = "1052";
 // [message]
 constexpr char kDeviceNotReady[] = "1021";
 constexpr char kNotUpdateFile[] = "1022";
@@ -43,6 +45,10 @@ constexpr char kBoxAlreadyRunning[] = "1041";
 // the number of devices.
 constexpr char kTallyUpdated[] = "1050";
 constexpr char kTallyFailed[] = "1051";
+// Stage line: the update folder was chosen, or taken for a copy started in
+// its own folder without update files; the folder's path follows on the
+// next line, as it does after "1035".
+constexpr char kUpdateFolderIs[] = "1053";
 
 struct BuiltInText {
   const char* section;
@@ -52,8 +58,9 @@ struct BuiltInText {
 
 constexpr BuiltInText kBuiltInTexts[] = {
     {kSectionTitle, kWindowTitle, "Quelvo Device Update"},
-    {kSectionControl, kCancelCaption, "Close"},
-    {kSectionControl, kUpdateCaption, "Update Device"},
+    {kSectionControl, kCancelCaption, "&Close"},
+    {kSectionControl, kUpdateCaption, "&Update Device"},
+    {kSectionControl, kChooseFolderItem, "Choose update folder\xE2\x80\xA6"},
     {kSectionMessage, kDeviceNotReady,
      "The device is not ready. Check the USB cable and try again."},
     {kSectionMessage, kNotUpdateFile, "This file is not an update file for this device."},
@@ -80,6 +87,7 @@ constexpr BuiltInText kBuiltInTexts[] = {
      "there and try again."},
     {kSectionMessage, kTallyUpdated, "Updated"},
     {kSectionMessage, kTallyFailed, "Failed"},
+    {kSectionMessage, kUpdateFolderIs, "Update files are taken from this folder:"},
 };
 
 }  // namespace lang

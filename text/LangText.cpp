@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/UniqueResource.h"
+#include "text/DisplayLanguage.h"
 #include "text/FormatFixed.h"
 #include "text/LangKeys.h"
 #include "text/LangTableCache.h"
@@ -147,5 +148,7 @@ char* LookUpLangText(const char* section, const char* key, LangTextBuffer& text)
     CopyBuiltIn(section, key, text);
     return text;
   }
-  return LookUpLangTextIn(langPath, section, key, text);
+  FixedText table;
+  ChooseTextTable(langPath, table);
+  return LookUpLangTextIn(table, section, key, text);
 }

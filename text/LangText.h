@@ -19,7 +19,9 @@ using LangTextBuffer = char[kLangTextSize];
 // (each with or without its mark: UTF-16 needs it) or in the PC's code page.
 // The table is read once and kept until its file changes. A missing file,
 // section or key gives the program's built-in English text, or the empty
-// text for a key it does not know. Returns `text`.
+// text for a key it does not know. With no lang.ini beside the program,
+// the table of the user's display language under lang\ beside it takes
+// its place, where there is one. Returns `text`.
 char* LookUpLangText(const char* section, const char* key, LangTextBuffer& text);
 
 // The same lookup in the text table at `langPath`.

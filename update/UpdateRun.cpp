@@ -141,13 +141,19 @@ void UpdateRun::ShowEnd(RunEnd end) {
   switch (row.shown) {
     case EndShown::kStageLine:
     case EndShown::kResultLine: {
-      const char* text = m_host.MessageText(row.textKey);
-      if (row.shown == EndShown::kStageLine) {
-        m_host.SetStageText(text);
-      } else {
-        m_host.ShowResult(text);
+      std::string text = m_host.MessageText(row.textKey);
+      // The folder the run looked in follows on a line of its own, never
+      // inside the text: a path is no format.
+      if (end == RunEnd::kNoUpdateFile && !m_strFolder.IsEmpty()) {
+        text += '\n';
+        text += static_cast<const char*>(m_strFolder);
       }
-      m_observer.EndTextShown(text);
+      if (row.shown == EndShown::kStageLine) {
+        m_host.SetStageText(text.c_str());
+      } else {
+        m_host.ShowResult(text.c_str());
+      }
+      m_observer.EndTextShown(text.c_str());
       break;
     }
     case EndShown::kBox:
@@ -219,6 +225,7 @@ void UpdateRun::PrepareStages() {
   m_phase = RunPhase::kStaging;
   std::string folder;
   if (!m_host.UpdateFolder(folder)) folder.clear();
+  m_strFolder = folder.c_str();
   m_plan = RunPlan::Fix(folder);
   for (int stage = 0; stage < kStageCount; ++stage) {
     m_state.stagePath[kUpdateStages[stage].pathSlot] = m_plan.stages[stage].path.c_str();

@@ -108,6 +108,8 @@ class UpdateRun {
   RunPlan m_plan;
   unsigned long long m_payloadSent = 0;
   int m_shownPosition = 0;
+  // The folder this run takes its files from; empty when it has none.
+  CString m_strFolder;
   // Held for the whole run, so that its polls one millisecond apart are.
   TimerResolution m_timerResolution;
 };

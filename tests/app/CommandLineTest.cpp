@@ -47,11 +47,9 @@ const LineCase kGoodLines[] = {
 };
 
 const LineCase kBadLines[] = {
-    {"NoOptionMark", "auto", false, false, false, "", kDefault, "", "auto"},
     {"MarkAlone", "/", false, false, false, "", kDefault, "", "/"},
     {"UnknownOption", "/force", false, false, false, "", kDefault, "", "/force"},
     {"LongerName", "/automatic", false, false, false, "", kDefault, "", "/automatic"},
-    {"EmptyQuotedWord", "\"\"", false, false, false, "", kDefault, "", ""},
     {"ValueOnAFlag", "/auto:yes", false, true, false, "", kDefault, "", "/auto:yes"},
     {"FolderWithoutValue", "/folder", false, false, false, "", kDefault, "", "/folder"},
     {"FolderEmptyValue", "/folder:", false, false, false, "", kDefault, "", "/folder:"},
@@ -103,6 +101,50 @@ auto CaseName = [](const ::testing::TestParamInfo<LineCase>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Good, CommandLineTest, ::testing::ValuesIn(kGoodLines), CaseName);
 INSTANTIATE_TEST_SUITE_P(Bad, CommandLineTest, ::testing::ValuesIn(kBadLines), CaseName);
+
+// Words without an option mark: one alone names what was opened with the
+// program; several are passed over, as the program always passed over its
+// command line; with /auto any is a script's mistake.
+struct PlainCase {
+  const char* name;
+  const char* text;
+  bool understood;
+  const char* openedPath;
+  const char* folder;
+  const char* notUnderstood;
+};
+
+void PrintTo(const PlainCase& c, std::ostream* out) { *out << c.name; }
+
+const PlainCase kPlainWords[] = {
+    {"FolderAlone", "C:\\Updates", true, "C:\\Updates", "", ""},
+    {"QuotedFileAlone", "\"C:\\My Updates\\firmware.qv9\"", true, "C:\\My Updates\\firmware.qv9",
+     "", ""},
+    {"WordThatLooksLikeAnOption", "auto", true, "auto", "", ""},
+    {"TwoDroppedFiles", "a.qv9 b.qv9", true, "", "", ""},
+    {"BesideAnOption", "/folder:D:\\x C:\\Updates", true, "", "D:\\x", ""},
+    {"EmptyQuotedWord", "\"\"", true, "", "", ""},
+    {"WithAutoAfter", "C:\\Updates /auto", false, "", "", "C:\\Updates"},
+    {"WithAutoBefore", "/auto C:\\Updates", false, "", "", "C:\\Updates"},
+    {"AfterABadOption", "/bogus C:\\Updates /auto", false, "", "", "/bogus"},
+    {"EmptyWithAuto", "/auto \"\"", false, "", "", ""},
+};
+
+class PlainWordTest : public ::testing::TestWithParam<PlainCase> {};
+
+TEST_P(PlainWordTest, NamesWhatWasOpenedOnlyAloneAndNeverWithAuto) {
+  const PlainCase& c = GetParam();
+  const CommandLine line = ParseCommandLine(c.text);
+  EXPECT_EQ(line.understood, c.understood);
+  EXPECT_EQ(line.openedPath, c.openedPath);
+  EXPECT_EQ(line.folder, c.folder);
+  EXPECT_EQ(line.notUnderstood, c.notUnderstood);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlainWordTest, ::testing::ValuesIn(kPlainWords),
+                         [](const ::testing::TestParamInfo<PlainCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // The bench's options, which hold only together with /auto.
 struct BenchCase {

@@ -212,6 +212,26 @@ TEST_F(InstallPackage, InstallsRunsUpgradesRefusesSameOrOlderAndRemovesCleanly) 
   EXPECT_FALSE(EventSourceText(L"EventMessageFile").has_value());
 }
 
+// LANGUAGE picks the text table installed as lang.ini, and an upgrade
+// without it keeps the choice; LANGUAGE given again changes it.
+TEST_F(InstallPackage, InstallsTheChosenLanguagesTableAndAnUpgradeKeepsIt) {
+  const std::string installedTable = Utf8Of(InstallFolder()) + "\\" + kLangFileName;
+  const auto table = [](const char* language) {
+    return ReadBytes(BinPath(std::string("lang\\") + language + "\\" + kLangFileName));
+  };
+  ASSERT_FALSE(table("ja").empty());
+  ASSERT_NE(table("ja"), table("en"));
+
+  ASSERT_EQ(RunMsiexec(L"/i " + Quoted(ReleasePackage()) + L" LANGUAGE=ja /qn"), 0u);
+  EXPECT_EQ(ReadBytes(installedTable), table("ja"));
+  ASSERT_EQ(RunMsiexec(L"/i " + Quoted(NewerPackage()) + L" /qn"), 0u);
+  EXPECT_EQ(TheInstalledVersion(), newerVersion);
+  EXPECT_EQ(ReadBytes(installedTable), table("ja")) << "the upgrade lost the language";
+  for (const char* name : {"lang\\en\\lang.ini", "lang\\ja\\lang.ini"}) {
+    EXPECT_TRUE(FileExists(Utf8Of(InstallFolder()) + "\\" + name)) << name;
+  }
+}
+
 // The program trusts the files beside it: a folder outside Program Files,
 // which users may be able to write, is refused before anything is installed.
 TEST_F(InstallPackage, RefusesAFolderOutsideProgramFiles) {

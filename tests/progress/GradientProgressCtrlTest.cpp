@@ -363,4 +363,36 @@ TEST_F(GradientBarTest, EraseBackgroundDrawsNothing) {
             TRUE);
   EXPECT_EQ(canvas.PixelsOf(kUnpainted).size(), 256u * kHeight);
 }
+
+// High contrast cannot be switched on under Wine: the bar is told it is on.
+TEST_F(GradientBarTest, InHighContrastShowsTheSystemColoursAndTheMatchingTextColours) {
+  ASSERT_TRUE(CreateBar(256));
+  Configure(0, 100, 50);
+  m_bar.SetHighContrastQuery([] { return true; });
+  Canvas& canvas = Paint();
+
+  const Rgb filled = ToRgb(::GetSysColor(COLOR_HIGHLIGHT));
+  const Rgb filledText = ToRgb(::GetSysColor(COLOR_HIGHLIGHTTEXT));
+  const Rgb unfilled = ToRgb(::GetSysColor(COLOR_WINDOW));
+  const Rgb unfilledText = ToRgb(::GetSysColor(COLOR_WINDOWTEXT));
+  const TextImage text = RenderText("50%", 256, false);
+  bool textOnEachSide[2] = {false, false};
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < 256; ++x) {
+      const bool left = x < 128;
+      if (text.solid.count({x, y})) {
+        ASSERT_EQ(canvas.Pixel(x, y), left ? filledText : unfilledText) << "at " << x << "," << y;
+        textOnEachSide[left ? 0 : 1] = true;
+      } else if (!text.Touches(x, y)) {
+        ASSERT_EQ(canvas.Pixel(x, y), left ? filled : unfilled) << "at " << x << "," << y;
+      }
+    }
+  }
+  EXPECT_TRUE(textOnEachSide[0] && textOnEachSide[1]) << "the text should cross the edge";
+
+  // Off again: the bar's own look.
+  m_bar.SetHighContrastQuery([] { return false; });
+  EXPECT_EQ(Paint().PixelsOf(kText), text.solid);
+}
+
 }  // namespace

@@ -286,11 +286,17 @@ TEST(UpdateRun, ClosingDuringATransferFinishesTheImageFirst) {
   EXPECT_EQ(session.device.Bytes(), Concat({kRequest, OnTheWire(firmware)}));
 }
 
-TEST(UpdateRun, WithNoUpdateFileEveryStageIsSkippedAndTheStageLineSaysSo) {
+TEST(UpdateRun, WithNoUpdateFileEveryStageIsSkippedAndTheStageLineNamesTheFolder) {
   UpdateSession session;
-  ASSERT_TRUE(session.Start());
+  // A "%s" in the folder's name would show what a format made of it.
+  const std::string folder = session.folder.InCurrentFolder("100% %s");
+  ASSERT_TRUE(MakeFolder(folder));
+  StartHow how;
+  how.currentFolder = folder;
+  ASSERT_TRUE(session.Start(how));
   ASSERT_TRUE(session.RunUpdateUntil(kRequest.size()));
-  EXPECT_TRUE(session.WaitForText(IDC_STAGE_TEXT, SampleText(lang::kNoUpdateFile)));
+  EXPECT_TRUE(session.WaitForText(IDC_STAGE_TEXT, SampleText(lang::kNoUpdateFile) + "\n" + folder))
+      << session.Text(IDC_STAGE_TEXT).value_or("(none)");
   EXPECT_FALSE(uidriver::WaitUntil([&] { return bool(session.app.FindMessageBox()); }, 1500));
   EXPECT_EQ(session.Text(IDC_RESULT_TEXT), std::string());
   EXPECT_EQ(session.dialog.IsControlEnabled(IDC_UPDATE_BUTTON), true);

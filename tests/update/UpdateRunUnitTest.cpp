@@ -21,6 +21,7 @@
 #include "tests/update/ScopedSenderSetup.h"
 #include "tests/update/StandInRunState.h"
 #include "text/LangKeys.h"
+#include "text/Utf8Path.h"
 #include "update/SharedState.h"
 #include "update/UpdateRun.h"
 
@@ -503,7 +504,13 @@ TEST_P(UpdatingFlag, IsClearedOnlyByARunThroughEveryStage) {
   EXPECT_EQ(updating, c.updatingAfter);
   EXPECT_EQ(awaitingNextDevice, c.awaitingNextDeviceAfter);
   if (c.endKey) {
-    EXPECT_EQ(dialog.LastStageText(), Keyed(c.endKey));
+    std::string expected = Keyed(c.endKey);
+    // The folder the run looked in follows on a line of its own.
+    FixedText folder;
+    if (std::string(c.endKey) == lang::kNoUpdateFile && CurrentFolderUtf8(folder) > 0) {
+      expected = expected + "\n" + folder;
+    }
+    EXPECT_EQ(dialog.LastStageText(), expected);
   }
   EXPECT_EQ(dialog.TimerPeriods(), std::vector<UINT>(c.imagesSent, presence::kAttachedPeriodMs));
   EXPECT_FALSE(run.HoldsTimerResolution());

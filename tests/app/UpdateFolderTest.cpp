@@ -1,0 +1,176 @@
+// The update folder a person chooses, end to end: a folder or update file
+// given as the only word (dropped on the program, "Open with"), a folder
+// dropped on the dialog, and an installed copy started in its own folder,
+// which looks in the folder chosen last time. Each time the stage line names
+// the folder and the update sends that folder's files, and only those.
+#include <windows.h>
+// windows.h must come first.
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/QuelvoApp.h"
+#include "app/UpdateFolderChoice.h"
+#include "app/resource.h"
+#include "harness/session/LangTexts.h"
+#include "harness/session/UpdateImages.h"
+#include "harness/session/UpdateSession.h"
+#include "harness/session/WireReference.h"
+#include "harness/support/TestFiles.h"
+#include "text/LangKeys.h"
+#include "text/Utf8Path.h"
+
+namespace {
+
+constexpr char kChosenFolder[] = "chosen updates";
+
+std::wstring Wide(const std::string& utf8) {
+  std::wstring wide;
+  WideFromUtf8(utf8.c_str(), wide);
+  return wide;
+}
+
+// Where the program keeps the user's choice: the application's key.
+std::wstring SettingsKey() {
+  return L"Software\\" + Wide(kQuelvoRegistryKey) + L"\\Quelvo\\" +
+         Wide(UpdateFolderChoice::kSettingsSection);
+}
+
+void ForgetChoice() {
+  ::RegDeleteKeyValueW(HKEY_CURRENT_USER, SettingsKey().c_str(),
+                       Wide(UpdateFolderChoice::kFolderEntry).c_str());
+}
+
+bool RememberChoice(const std::string& folder) {
+  const std::wstring value = Wide(folder);
+  return ::RegSetKeyValueW(HKEY_CURRENT_USER, SettingsKey().c_str(),
+                           Wide(UpdateFolderChoice::kFolderEntry).c_str(), REG_SZ, value.c_str(),
+                           static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) ==
+         ERROR_SUCCESS;
+}
+
+std::string RememberedChoice() {
+  wchar_t value[MAX_PATH] = L"";
+  DWORD size = sizeof value;
+  if (::RegGetValueW(HKEY_CURRENT_USER, SettingsKey().c_str(),
+                     Wide(UpdateFolderChoice::kFolderEntry).c_str(), RRF_RT_REG_SZ, nullptr, value,
+                     &size) != ERROR_SUCCESS) {
+    return std::string();
+  }
+  return uidriver::Utf8Of(value);
+}
+
+// A DROPFILES block naming `path`, written into the program's memory, as
+// the shell hands one over; the program frees it with DragFinish.
+bool PostDrop(const uidriver::AppProcess& app, HWND dialog, const std::string& path) {
+  const std::wstring wide = Wide(path);
+  std::vector<unsigned char> block(sizeof(DROPFILES) + (wide.size() + 2) * sizeof(wchar_t), 0);
+  DROPFILES header{};
+  header.pFiles = sizeof(DROPFILES);
+  header.fWide = TRUE;
+  memcpy(block.data(), &header, sizeof header);
+  memcpy(block.data() + sizeof header, wide.c_str(), wide.size() * sizeof(wchar_t));
+  void* remote = ::VirtualAllocEx(app.Handle(), nullptr, block.size(), MEM_COMMIT | MEM_RESERVE,
+                                  PAGE_READWRITE);
+  return remote &&
+         ::WriteProcessMemory(app.Handle(), remote, block.data(), block.size(), nullptr) &&
+         ::PostMessageW(dialog, WM_DROPFILES, reinterpret_cast<WPARAM>(remote), 0);
+}
+
+class UpdateFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ForgetChoice();
+    chosen = session.folder.InCurrentFolder(kChosenFolder);
+    ASSERT_TRUE(MakeFolder(chosen));
+  }
+  void TearDown() override { ForgetChoice(); }
+
+  // Two stages' files in the chosen folder, and others in the current one
+  // that must not be sent.
+  void AddFiles() {
+    ASSERT_TRUE(WriteBytes(chosen + "\\" + kUpdateStages[kFirstStage].fileName, firmware));
+    ASSERT_TRUE(WriteBytes(chosen + "\\" + kUpdateStages[kLastStage].fileName, data));
+    session.AddStageFile(kSecondStage, MakeImage(wire::kChunkBytes, 9));
+  }
+
+  std::string FolderLine(const std::string& folder) const {
+    return SampleText(lang::kUpdateFolderIs) + "\n" + folder;
+  }
+
+  void ExpectTheChosenFilesSent() {
+    const Bytes expected =
+        Concat({wire::Request(), wire::OnTheWire(firmware), wire::OnTheWire(data)});
+    ASSERT_TRUE(session.RunUpdateUntil(expected.size()));
+    EXPECT_TRUE(session.WaitForText(IDC_STAGE_TEXT, SampleText(lang::kUpdateComplete)));
+    EXPECT_EQ(session.device.Bytes(), expected);
+  }
+
+  void StartWithTheOnlyWord(const std::string& word) {
+    ASSERT_TRUE(session.device.Start());
+    ASSERT_TRUE(session.app.Start(session.folder.Launch("\"" + word + "\"")));
+    session.dialog = session.app.WaitForMainDialog();
+    ASSERT_TRUE(session.dialog);
+    EXPECT_TRUE(session.WaitForText(IDC_STAGE_TEXT, FolderLine(chosen)))
+        << session.Text(IDC_STAGE_TEXT).value_or("(none)");
+    ASSERT_TRUE(session.WaitForText(IDC_DEVICE_STATUS, session.LangText(lang::kDeviceAttached)));
+    ExpectTheChosenFilesSent();
+    EXPECT_EQ(RememberedChoice(), chosen);
+  }
+
+  UpdateSession session;
+  std::string chosen;
+  const Bytes firmware = MakeImage(2 * wire::kChunkBytes + 3, 1);
+  const Bytes data = MakeImage(wire::kChunkBytes, 2);
+};
+
+TEST_F(UpdateFolder, GivenAsTheOnlyWordIsUsedNamedAndRemembered) {
+  AddFiles();
+  StartWithTheOnlyWord(chosen);
+}
+
+TEST_F(UpdateFolder, AnUpdateFileGivenAsTheOnlyWordGivesItsFolder) {
+  AddFiles();
+  StartWithTheOnlyWord(chosen + "\\" + kUpdateStages[kLastStage].fileName);
+}
+
+TEST_F(UpdateFolder, DroppedOnTheDialogIsUsedAndNamed) {
+  AddFiles();
+  ASSERT_TRUE(session.Start());
+  ASSERT_TRUE(PostDrop(session.app, session.dialog.Handle(), chosen));
+  EXPECT_TRUE(session.WaitForText(IDC_STAGE_TEXT, FolderLine(chosen)))
+      << session.Text(IDC_STAGE_TEXT).value_or("(none)");
+  ExpectTheChosenFilesSent();
+  EXPECT_EQ(RememberedChoice(), chosen);
+}
+
+TEST_F(UpdateFolder, AnInstalledCopyInItsOwnFolderLooksInTheRememberedOneElseDownloads) {
+  AddFiles();
+  ASSERT_TRUE(RememberChoice(chosen));
+  StartHow how;
+  how.currentFolder = session.folder.ProgramFolder();
+  ASSERT_TRUE(session.Start(how)) << session.FailedStep();
+  EXPECT_TRUE(session.WaitForText(IDC_STAGE_TEXT, FolderLine(chosen)))
+      << session.Text(IDC_STAGE_TEXT).value_or("(none)");
+  ExpectTheChosenFilesSent();
+  session.dialog.Click(IDCANCEL);
+  ASSERT_TRUE(session.app.WaitForExit().has_value());
+
+  // Nothing remembered: the user's Downloads folder.
+  ForgetChoice();
+  wchar_t* downloads = nullptr;
+  ASSERT_EQ(::SHGetKnownFolderPath(FOLDERID_Downloads, 0, nullptr, &downloads), S_OK);
+  const std::string downloadsFolder = uidriver::Utf8Of(downloads);
+  ::CoTaskMemFree(downloads);
+  if (::GetFileAttributesW(Wide(downloadsFolder).c_str()) == INVALID_FILE_ATTRIBUTES) {
+    GTEST_SKIP() << "this prefix has no Downloads folder";
+  }
+  ASSERT_TRUE(session.Start(how)) << session.FailedStep();
+  EXPECT_TRUE(session.WaitForText(IDC_STAGE_TEXT, FolderLine(downloadsFolder)))
+      << session.Text(IDC_STAGE_TEXT).value_or("(none)");
+}
+
+}  // namespace
