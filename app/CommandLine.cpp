@@ -5,11 +5,12 @@
 #include "text/Utf8Path.h"
 
 namespace {
-enum class ValueKind { kNone, kText, kSeconds };
+enum class ValueKind { kNone, kText, kSeconds, kCount };
 
 constexpr char kUnattendedName[] = "auto";
 
-using Apply = void (*)(CommandLine& line, const std::string& value, unsigned seconds);
+// `number`: the value of a kSeconds or kCount option.
+using Apply = void (*)(CommandLine& line, const std::string& value, unsigned number);
 
 struct OptionRow {
   const char* name;  // lower case, without the leading '/' or '-'
@@ -26,6 +27,12 @@ const OptionRow kOptions[] = {
      [](CommandLine& line, const std::string&, unsigned seconds) { line.waitSeconds = seconds; }},
     {"log", ValueKind::kText,
      [](CommandLine& line, const std::string& value, unsigned) { line.logFile = value; }},
+    {"repeat", ValueKind::kNone,
+     [](CommandLine& line, const std::string&, unsigned) { line.repeat = true; }},
+    {"count", ValueKind::kCount,
+     [](CommandLine& line, const std::string&, unsigned count) { line.deviceCount = count; }},
+    {"report", ValueKind::kText,
+     [](CommandLine& line, const std::string& value, unsigned) { line.reportFile = value; }},
     {"help", ValueKind::kNone,
      [](CommandLine& line, const std::string&, unsigned) { line.help = true; }},
     {"?", ValueKind::kNone,
@@ -83,15 +90,17 @@ bool UnattendedAfter(const char* openQuote) {
   return false;
 }
 
-bool ParseSeconds(const std::string& text, unsigned& seconds) {
+// A decimal number from `least` to `most`.
+bool ParseNumber(const std::string& text, unsigned least, unsigned most, unsigned& number) {
   if (text.empty()) return false;
   unsigned long long value = 0;
   for (char c : text) {
     if (c < '0' || c > '9') return false;
     value = value * kDecimalBase + static_cast<unsigned>(c - '0');
-    if (value > kMaxWaitSeconds) return false;
+    if (value > most) return false;
   }
-  seconds = static_cast<unsigned>(value);
+  if (value < least) return false;
+  number = static_cast<unsigned>(value);
   return true;
 }
 
@@ -109,7 +118,7 @@ bool ApplyWord(const std::string& word, bool (&seen)[kOptionCount], CommandLine&
     if (name != option.name) continue;
     if (seen[row]) return false;
     seen[row] = true;
-    unsigned seconds = 0;
+    unsigned number = 0;
     switch (option.value) {
       case ValueKind::kNone:
         if (hasValue) return false;
@@ -118,10 +127,13 @@ bool ApplyWord(const std::string& word, bool (&seen)[kOptionCount], CommandLine&
         if (value.empty()) return false;
         break;
       case ValueKind::kSeconds:
-        if (!ParseSeconds(value, seconds)) return false;
+        if (!ParseNumber(value, 0, kMaxWaitSeconds, number)) return false;
+        break;
+      case ValueKind::kCount:
+        if (!ParseNumber(value, 1, kMaxDeviceCount, number)) return false;
         break;
     }
-    option.apply(line, value, seconds);
+    option.apply(line, value, number);
     return true;
   }
   return false;
@@ -129,7 +141,8 @@ bool ApplyWord(const std::string& word, bool (&seen)[kOptionCount], CommandLine&
 }  // namespace
 
 const char kCommandLineUsage[] =
-    "Usage: Quelvo.exe [/auto] [/folder:DIR] [/wait:SECONDS] [/log:FILE]\n"
+    "Usage: Quelvo.exe [/auto [/repeat [/count:N]]] [/folder:DIR] [/wait:SECONDS] [/log:FILE]\n"
+    "                  [/report:FILE]\n"
     "\n"
     "/auto - update the device once, without a click and without any message box, "
     "then close and end with an exit code.\n"
@@ -137,6 +150,11 @@ const char kCommandLineUsage[] =
     "/wait:SECONDS - with /auto, how long to wait for the device to be attached "
     "(default 60; 0: do not wait).\n"
     "/log:FILE - also append the run's log lines to FILE.\n"
+    "/repeat - with /auto, update device after device: after each run wait for the device "
+    "to go and the next one to come, until the window is closed.\n"
+    "/count:N - with /repeat, end after N devices.\n"
+    "/report:FILE - append one JSON line per run to FILE: the files, their SHA-256, what "
+    "the device took, the outcome and exit code.\n"
     "/? or /help - this text.\n"
     "\n"
     "Options may begin with / or -, in any case; put a path with spaces in "
@@ -165,10 +183,17 @@ CommandLine ParseCommandLine(const char* text) {
       line.notUnderstood = word;
     }
   }
+  if (!line.understood) return line;
   // The usage is a box, and /auto shows none.
-  if (line.understood && line.help && line.unattended) {
+  if (line.help && line.unattended) {
     line.understood = false;
     line.notUnderstood = "/? with /auto";
+  } else if (line.repeat && !line.unattended) {
+    line.understood = false;
+    line.notUnderstood = "/repeat without /auto";
+  } else if (line.deviceCount != 0 && !line.repeat) {
+    line.understood = false;
+    line.notUnderstood = "/count without /repeat";
   }
   return line;
 }

@@ -12,6 +12,8 @@
 constexpr unsigned kDefaultWaitSeconds = 60;
 // A longer wait is taken for a typing error.
 constexpr unsigned kMaxWaitSeconds = 7 * 24 * 60 * 60;
+// More devices than a bench updates in a year of days is a typing error.
+constexpr unsigned kMaxDeviceCount = 1000000;
 
 struct CommandLine {
   // False: the usage applies (exit code 9); `notUnderstood` names the
@@ -29,12 +31,19 @@ struct CommandLine {
   unsigned waitSeconds = kDefaultWaitSeconds;
   // /log: as given; empty: the usual log only.
   std::string logFile;
+  // /repeat (with /auto): device after device until closed; /count ends
+  // the loop after that many devices (0: no end but a close).
+  bool repeat = false;
+  unsigned deviceCount = 0;
+  // /report: a JSON Lines file, one line per run; empty: none.
+  std::string reportFile;
 };
 
 // `text` is the command line after the program's name, in UTF-8; null is
-// empty. An option given twice, a value where none belongs, a missing value
-// or a wait that is no number of seconds up to kMaxWaitSeconds is not
-// understood.
+// empty. An option given twice, a value where none belongs, a missing value,
+// a wait that is no number of seconds up to kMaxWaitSeconds, a count that
+// is no number from 1 to kMaxDeviceCount, /repeat without /auto and /count
+// without /repeat are not understood.
 CommandLine ParseCommandLine(const char* text);
 
 // The text of the usage box.

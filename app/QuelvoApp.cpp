@@ -10,6 +10,7 @@
 #include "app/CommandLine.h"
 #include "app/ExitCode.h"
 #include "app/OneCopy.h"
+#include "app/ParentConsole.h"
 #include "app/QuelvoDlg.h"
 #include "base/FixedText.h"
 #include "device/LibrarySearch.h"
@@ -27,10 +28,22 @@ const char kRegistryKey[] = "Local AppWizard-Generated Applications";
 // The user's guide, which the packages put beside the program.
 const char kUserGuide[] = "UserGuide.txt";
 
-void ShowUsage(const std::string& before, UINT icon) {
+// In a box, and on the console of a script that started the program.
+void ShowUsage(ParentConsole& console, const std::string& before, UINT icon) {
   const std::string text =
       before + kCommandLineUsage + "\n\nExit codes with /auto:\n" + ExitCodeList();
+  console.WriteLine(text);
   AfxMessageBox(text.c_str(), MB_OK | icon);
+}
+
+// Why the start ends, then the usage. Unattended, no box: the script reads
+// the console.
+void SayUsage(ParentConsole& console, const std::string& before, bool unattended) {
+  if (unattended) {
+    console.WriteLine(before + kCommandLineUsage);
+  } else {
+    ShowUsage(console, before, 0);
+  }
 }
 
 // The update folder is held in 260 bytes: a longer one goes by its short
@@ -52,6 +65,7 @@ bool MakePathsAbsolute(CommandLine& line) {
     return false;
   }
   if (!line.logFile.empty() && !FullPathOf(line.logFile, line.logFile)) return false;
+  if (!line.reportFile.empty() && !FullPathOf(line.reportFile, line.reportFile)) return false;
   return true;
 }
 }  // namespace
@@ -75,15 +89,17 @@ BOOL CQuelvoApp::InitInstance() {
   AfxEnableControlContainer();
   SetRegistryKey(kRegistryKey);
 
+  // Held until the program ends: every line for the script goes there.
+  ParentConsole console;
   CommandLine line = ParseCommandLine(m_lpCmdLine);
   if (line.understood && !line.help && !MakePathsAbsolute(line)) line.understood = false;
   if (!line.understood) {
-    if (!line.unattended) ShowUsage("Not understood: " + line.notUnderstood + "\n\n", 0);
+    SayUsage(console, "Not understood: " + line.notUnderstood + "\n\n", line.unattended);
     m_nExitCode = static_cast<int>(ExitCode::kCommandLine);
     return FALSE;
   }
   if (line.help) {
-    ShowUsage("", MB_ICONINFORMATION);
+    ShowUsage(console, "", MB_ICONINFORMATION);
     return FALSE;
   }
 
@@ -108,11 +124,10 @@ BOOL CQuelvoApp::InitInstance() {
   if (!line.logFile.empty()) {
     const LogFileRefusal refusal = OpenLogFile(line.logFile, logFile);
     if (refusal != LogFileRefusal::kNone) {
-      if (!line.unattended) {
-        ShowUsage("Not usable as the log: " + line.logFile + "\n(" + LogFileRefusalText(refusal) +
-                      ")\n\n",
-                  0);
-      }
+      SayUsage(
+          console,
+          "Not usable as the log: " + line.logFile + "\n(" + LogFileRefusalText(refusal) + ")\n\n",
+          line.unattended);
       m_nExitCode = static_cast<int>(ExitCode::kCommandLine);
       return FALSE;
     }
@@ -121,7 +136,13 @@ BOOL CQuelvoApp::InitInstance() {
   // The taskbar button's progress is a shell object.
   ComApartment apartment;
   CQuelvoDlg dialog;
-  dialog.UseCommandLine(line, std::move(logFile));
+  if (!dialog.UseCommandLine(line, std::move(logFile), console)) {
+    SayUsage(console,
+             "Not usable as the report: " + line.reportFile + "\n(it cannot be opened)\n\n",
+             line.unattended);
+    m_nExitCode = static_cast<int>(ExitCode::kCommandLine);
+    return FALSE;
+  }
   m_pMainWnd = &dialog;
   dialog.DoModal();
   m_pMainWnd = nullptr;

@@ -57,10 +57,15 @@ const char* CQuelvoDlg::LoadLangText(const char* section, const char* key) {
   return LookUpLangText(section, key, m_szLangText);
 }
 
-void CQuelvoDlg::UseCommandLine(const CommandLine& line, UniqueHandle logFile) {
+bool CQuelvoDlg::UseCommandLine(const CommandLine& line, UniqueHandle logFile,
+                                ParentConsole& console) {
   m_strUpdateFolder = line.folder.c_str();
   if (logFile) m_surroundings.Log().AlsoWriteTo(std::move(logFile));
-  if (line.unattended) m_unattended.Enable(line.waitSeconds);
+  if (line.unattended) {
+    m_unattended.Enable(line.waitSeconds, line.repeat, line.deviceCount);
+    m_surroundings.TellConsole(console);
+  }
+  return line.reportFile.empty() || m_surroundings.OpenReport(line.reportFile);
 }
 
 void CQuelvoDlg::DoDataExchange(CDataExchange* pDX) {
@@ -108,6 +113,7 @@ BOOL CQuelvoDlg::OnInitDialog() {
     const DWORD length = UpdateFolder(folder);
     if (length == 0 || length >= kFixedTextSize) folder[0] = '\0';
     m_unattended.Begin(folder);
+    if (m_unattended.Repeats()) ShowTally();
   }
   m_watch.Start();
   return TRUE;
@@ -173,15 +179,40 @@ bool CQuelvoDlg::OnTimer(UINT_PTR id) {
   return handled;
 }
 
-void CQuelvoDlg::OnUpdateButton() { m_run.Run(); }
+void CQuelvoDlg::OnUpdateButton() { RunUpdate(); }
+
+void CQuelvoDlg::RunUpdate() {
+  FixedText folder;
+  const DWORD length = UpdateFolder(folder);
+  if (length == 0 || length >= kFixedTextSize) folder[0] = '\0';
+  m_surroundings.SetUpdateFolder(folder);
+  m_run.Run();
+}
+
+void CQuelvoDlg::ShowTally() {
+  // Copied before the second lookup: the dialog has one text buffer.
+  const std::string updated = LoadLangText(lang::kSectionMessage, lang::kTallyUpdated);
+  const std::string failed = LoadLangText(lang::kSectionMessage, lang::kTallyFailed);
+  const std::string tally = updated + ": " + std::to_string(m_unattended.Updated()) + "\n" +
+                            failed + ": " + std::to_string(m_unattended.Failed());
+  SetDlgItemText(IDC_SPARE_TEXT, tally.c_str());
+  ::ShowWindow(::GetDlgItem(m_hWnd, IDC_SPARE_TEXT), SW_SHOWNA);
+}
 
 BOOL CQuelvoDlg::OnQueryEndSession() { return m_surroundings.SessionMayEnd() ? TRUE : FALSE; }
 
 void CQuelvoDlg::OnTaskbarButtonCreated() { m_surroundings.TaskbarButtonCreated(); }
 
 void CQuelvoDlg::OnUnattendedStart() {
-  m_run.Run();
-  EndDialog(IDOK);
+  RunUpdate();
+  const UnattendedRun::Step next = m_unattended.AfterRun();
+  if (m_unattended.Repeats()) ShowTally();
+  if (next == UnattendedRun::Step::kClose) {
+    EndDialog(IDOK);
+    return;
+  }
+  // The next device starts afresh: losing this one now fails no update.
+  m_bUpdating = false;
 }
 
 bool CQuelvoDlg::OnDestroy() {
@@ -248,7 +279,10 @@ void CQuelvoDlg::ExitProgram() { ::ExitProcess(static_cast<UINT>(m_unattended.Co
 
 void CQuelvoDlg::ExitAfterFatalBox() { m_run.ExitAfterFatalBox(); }
 
-void CQuelvoDlg::EnableUpdateButton() { EnableDlgItem(IDC_UPDATE_BUTTON, TRUE); }
+void CQuelvoDlg::EnableUpdateButton() {
+  // Unattended, the update starts by itself: the button takes no click.
+  if (!m_unattended.Active()) EnableDlgItem(IDC_UPDATE_BUTTON, TRUE);
+}
 
 void CQuelvoDlg::ProbeDeviceNow() { m_watch.OnTimer(presence::kTimerId); }
 

@@ -8,7 +8,6 @@
 #include "app/UnattendedRun.h"
 #include "base/FixedText.h"
 #include "base/UniqueResource.h"
-#include "base/UniqueResource.h"
 #include "device/PresenceWatch.h"
 #include "framework/AfxString.h"
 #include "framework/Dialog.h"
@@ -27,9 +26,10 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   // until the next lookup on this thread.
   const char* LoadLangText(const char* section, const char* key);
 
-  // Before DoModal: the options of the command line, its paths absolute, and
-  // the /log: file opened (or none).
-  void UseCommandLine(const CommandLine& line, UniqueHandle logFile);
+  // Before DoModal: the options of the command line, its paths absolute,
+  // the /log: file opened (or none), and the console that a script started
+  // the program from. False when the report file cannot be opened.
+  bool UseCommandLine(const CommandLine& line, UniqueHandle logFile, ParentConsole& console);
   // After DoModal: what the program ends with.
   int ExitCode() { return m_unattended.Conclude(); }
 
@@ -57,6 +57,10 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   void OnTaskbarButtonCreated();
   void OnUnattendedStart();
   bool OnDestroy();
+  // Runs the update from the update folder, which the run's record names.
+  void RunUpdate();
+  // A bench's devices updated and failed, where the dialog keeps room.
+  void ShowTally();
 
   // A Yes/No question box; true for Yes.
   bool AskYesNo(const char* text);
@@ -77,6 +81,7 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   void CloseDialog() override;
   void ExitProgram() override;
   void ExitAfterFatalBox() override;
+  bool FatalEndsProgram() override { return !m_unattended.Repeats(); }
   void EnableUpdateButton() override;
   void ProbeDeviceNow() override;
   bool HandleDialogMessage(MSG& msg) override;

@@ -1,6 +1,7 @@
 #include "app/RunSurroundings.h"
 
 #include "QuelvoVersion.h"
+#include "app/ExitCode.h"
 #include "app/ProgressLook.h"
 
 void RunSurroundings::BoxShown(const char* text) {
@@ -13,10 +14,15 @@ void RunSurroundings::RunStarted() {
   m_keepAwake.Begin();
   m_taskbar.Clear();
   m_log.RunStarted(QUELVO_VERSION_STRING);
+  m_record = RunRecord();
+  m_record.version = QUELVO_VERSION_STRING;
+  m_record.started = IsoLocalTimeNow();
+  m_record.folder = m_folder;
 }
 
 void RunSurroundings::DeviceIdentified(const unsigned char* reply, size_t size) {
   m_log.DeviceReplied(reply, size);
+  m_record.reply.assign(reply, reply + size);
 }
 
 void RunSurroundings::ImageStarted(const char* stageText) {
@@ -38,6 +44,29 @@ void RunSurroundings::StageEnded(const char* fileName, unsigned long long fileBy
                                  const char* outcome, unsigned long long payloadSent,
                                  double seconds) {
   m_log.StageEnded(fileName, fileBytes, outcome, payloadSent, seconds);
+  StageRecord stage;
+  stage.fileName = fileName;
+  stage.fileBytes = fileBytes;
+  stage.outcome = outcome;
+  stage.bytesTaken = payloadSent;
+  stage.seconds = seconds;
+  m_record.stages.push_back(stage);
+}
+
+void RunSurroundings::RunConcluded(RunOutcome outcome) {
+  m_outcome = outcome;
+  const ExitCode code = ExitCodeFor(outcome);
+  m_record.outcome = outcome;
+  m_record.exitCode = static_cast<int>(code);
+  m_record.outcomeText = ExitCodeMeaning(code);
+}
+
+void RunSurroundings::TellRunEnd() {
+  m_record.ended = IsoLocalTimeNow();
+  m_report.Append(m_record);
+  WriteRunEvent(*m_events, m_record);
+  SayOnConsole("Quelvo: run ended with exit code " + std::to_string(m_record.exitCode) + ", " +
+               m_record.outcomeText + " (" + m_record.folder + ")");
 }
 
 void RunSurroundings::AnnounceCompletion() const {
@@ -53,6 +82,7 @@ void RunSurroundings::AnnounceCompletion() const {
 
 void RunSurroundings::RunEnded(const char* how) {
   m_log.RunEnded(how);
+  TellRunEnd();
   if (m_outcome == RunOutcome::kAllSent) AnnounceCompletion();
   if (!m_failed) m_taskbar.Clear();
   m_sessionEnd.End();

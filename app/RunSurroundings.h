@@ -9,9 +9,14 @@
 #include <windows.h>
 
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "app/KeepAwake.h"
+#include "app/ParentConsole.h"
+#include "app/RunEvents.h"
+#include "app/RunRecord.h"
+#include "app/RunReport.h"
 #include "app/SessionEndBlock.h"
 #include "app/TaskbarProgress.h"
 #include "update/RunLog.h"
@@ -35,6 +40,21 @@ class RunSurroundings : public RunObserver {
   RunLog& Log() { return m_log; }
   // Why the last run ended; empty before any run has ended.
   std::optional<RunOutcome> LastOutcome() const { return m_outcome; }
+  // What the last run did, complete once it has ended.
+  const RunRecord& LastRun() const { return m_record; }
+
+  // The folder the next run reads its files from (UTF-8), for its record.
+  void SetUpdateFolder(const char* folder) { m_folder = folder; }
+  // Each run's line goes to this report file; false when it cannot be opened.
+  bool OpenReport(const std::string& path) { return m_report.Open(path); }
+  // Each run's end also goes to the starter's console (unattended runs).
+  void TellConsole(ParentConsole& console) { m_console = &console; }
+  // A line for that console, when there is one.
+  void SayOnConsole(const std::string& line) {
+    if (m_console) m_console->WriteLine(line);
+  }
+  // Events go here instead of the system's event log (a test's recorder).
+  void UseEventSink(EventSink& sink) { m_events = &sink; }
 
   void RunStarted() override;
   void DeviceIdentified(const unsigned char* reply, size_t size) override;
@@ -43,7 +63,7 @@ class RunSurroundings : public RunObserver {
   void ImageEnded(bool whole) override;
   void StageEnded(const char* fileName, unsigned long long fileBytes, const char* outcome,
                   unsigned long long payloadSent, double seconds) override;
-  void RunConcluded(RunOutcome outcome) override { m_outcome = outcome; }
+  void RunConcluded(RunOutcome outcome) override;
   void RunEnded(const char* how) override;
 
  private:
@@ -51,7 +71,16 @@ class RunSurroundings : public RunObserver {
   // while the window is not in front.
   void AnnounceCompletion() const;
 
+  // The run's record is complete: to the report, the event log, the console.
+  void TellRunEnd();
+
   RunLog m_log;
+  RunRecord m_record;
+  std::string m_folder;
+  RunReport m_report;
+  WindowsEventLog m_systemEvents;
+  EventSink* m_events = &m_systemEvents;
+  ParentConsole* m_console = nullptr;
   KeepAwake m_keepAwake;
   SessionEndBlock m_sessionEnd;
   TaskbarProgress m_taskbar;

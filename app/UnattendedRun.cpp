@@ -19,9 +19,11 @@ void UnattendedRun::Begin(const char* folder) {
 }
 
 UnattendedRun::Step UnattendedRun::AfterProbe() {
+  if (m_phase == Phase::kDeparting && !m_deviceReady) m_phase = Phase::kWaiting;
   if (m_phase != Phase::kWaiting) return Step::kGoOn;
+  const bool firstDevice = m_updated + m_failed == 0;
   // Before any wait: a wrong folder is no reason to wait for a device.
-  if (!AnyUpdateFile()) return EndWith(ExitCode::kNothingToSend);
+  if (firstDevice && !AnyUpdateFile()) return EndWith(ExitCode::kNothingToSend);
   if (m_deviceReady) {
     m_phase = Phase::kRunning;
     return Step::kStartRun;
@@ -30,7 +32,27 @@ UnattendedRun::Step UnattendedRun::AfterProbe() {
   // does not load is no reason to wait either.
   DeviceLibrary library;
   if (!library.Load(DeviceLibrary::kOpenDev)) return EndWith(ExitCode::kLibraryMissing);
-  if (::GetTickCount64() >= m_deadlineMs) return EndWith(ExitCode::kNoDevice);
+  if (firstDevice && ::GetTickCount64() >= m_deadlineMs) return EndWith(ExitCode::kNoDevice);
+  return Step::kGoOn;
+}
+
+UnattendedRun::Step UnattendedRun::AfterRun() {
+  if (m_phase != Phase::kRunning) return Step::kClose;
+  const std::optional<RunOutcome> outcome = m_surroundings.LastOutcome();
+  if (outcome == RunOutcome::kAllSent) {
+    ++m_updated;
+  } else {
+    ++m_failed;
+    if (!m_firstFailure) m_firstFailure = ExitCodeFor(outcome ? *outcome : RunOutcome::kClosed);
+  }
+  // A close during the run ends the bench with it.
+  if (!m_repeat || outcome == RunOutcome::kClosed ||
+      (m_deviceCount != 0 && m_updated + m_failed >= m_deviceCount)) {
+    m_phase = Phase::kEnded;
+    return Step::kClose;
+  }
+  // A device the run already found gone is awaited no longer.
+  m_phase = m_deviceReady ? Phase::kDeparting : Phase::kWaiting;
   return Step::kGoOn;
 }
 
@@ -53,13 +75,25 @@ int UnattendedRun::Conclude() {
   if (m_phase == Phase::kOff) return 0;
   if (m_concluded) return *m_concluded;
   ExitCode code = ExitCode::kNoDevice;  // closed by hand while waiting
-  if (m_code) {
+  if (m_firstFailure) {
+    code = *m_firstFailure;
+  } else if (m_code) {
     code = *m_code;
+  } else if (m_updated > 0) {
+    code = ExitCode::kAllSent;
   } else if (const std::optional<RunOutcome> outcome = m_surroundings.LastOutcome()) {
+    // The run ended the program before AfterRun: a fatal end.
     code = ExitCodeFor(*outcome);
   }
   m_phase = Phase::kEnded;
   m_concluded = static_cast<int>(code);
   m_surroundings.Log().UnattendedEnded(*m_concluded, ExitCodeMeaning(code));
+  std::string line =
+      "Quelvo: exit code " + std::to_string(*m_concluded) + ", " + ExitCodeMeaning(code);
+  if (m_repeat) {
+    line +=
+        "; devices updated " + std::to_string(m_updated) + ", failed " + std::to_string(m_failed);
+  }
+  m_surroundings.SayOnConsole(line);
   return *m_concluded;
 }

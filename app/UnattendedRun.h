@@ -5,6 +5,12 @@
 // shown meanwhile: the dialog writes each box's text to the log and the
 // result line instead. The exit code comes from the run's outcome as its
 // observer heard it, or from what ended the wait before any run.
+//
+// A bench (/repeat) goes on after each run: it waits for that device to go
+// and the next to be attached, and updates it, until the dialog is closed
+// or /count devices have been run. Only the first device's wait is bounded
+// by /wait; then the bench waits for its operator. The exit code is then 0
+// when every device was updated, else the code of the first that was not.
 #include <windows.h>
 
 #include <optional>
@@ -24,22 +30,32 @@ class UnattendedRun {
   UnattendedRun& operator=(const UnattendedRun&) = delete;
 
   // Before the dialog opens; without it the dialog is the one a person uses.
-  void Enable(unsigned waitSeconds) {
+  // `deviceCount` 0: no end but a close.
+  void Enable(unsigned waitSeconds, bool repeat = false, unsigned deviceCount = 0) {
     m_waitSeconds = waitSeconds;
+    m_repeat = repeat;
+    m_deviceCount = deviceCount;
     m_phase = Phase::kEnabled;
   }
   bool Active() const { return m_phase != Phase::kOff; }
+  bool Repeats() const { return m_repeat; }
 
   // As the dialog opens: the wait for the device begins. `folder` holds the
   // update files.
   void Begin(const char* folder);
   // After each probe of the presence watch, the first included.
   Step AfterProbe();
+  // After each run: kGoOn waits for the next device, kClose ends.
+  Step AfterRun();
+  // Devices updated, and devices whose run did not send every file.
+  unsigned Updated() const { return m_updated; }
+  unsigned Failed() const { return m_failed; }
   // The exit code, logged once; 0 without /auto.
   int Conclude();
 
  private:
-  enum class Phase { kOff, kEnabled, kWaiting, kRunning, kEnded };
+  // kDeparting: a bench waits for the device of its last run to go.
+  enum class Phase { kOff, kEnabled, kWaiting, kRunning, kDeparting, kEnded };
 
   bool AnyUpdateFile() const;
   Step EndWith(ExitCode code);
@@ -48,6 +64,12 @@ class UnattendedRun {
   const bool& m_deviceReady;
   Phase m_phase = Phase::kOff;
   unsigned m_waitSeconds = 0;
+  bool m_repeat = false;
+  unsigned m_deviceCount = 0;
+  unsigned m_updated = 0;
+  unsigned m_failed = 0;
+  // The code of the first device that was not updated.
+  std::optional<ExitCode> m_firstFailure;
   ULONGLONG m_deadlineMs = 0;
   std::string m_folder;
   // Set when the program ends before or without a run's outcome.

@@ -1,12 +1,13 @@
 // QuelvoBench.exe: the update's speed against the pipe's own limit.
 //
 //   QuelvoBench.exe [--reps N] [--big-reps N] [--out results.md]
-//                   [--only FIGURES] [--program Quelvo.exe]
+//                   [--only FIGURES] [--program Quelvo.exe] [--devices N]
 //
 // Prints one summary line per figure and writes the table. Runs from
 // build/bin, beside Quelvo.exe and the stand-ins; needs a display.
 // --only runs some figures (digits, "24": figures 2 and 4; 6 comes with 4);
-// --program measures another build of the program, for before and after.
+// --program measures another build of the program, for before and after;
+// --devices sets the service bench's devices in one process (300).
 #include <windows.h>
 
 #include <cstdio>
@@ -24,8 +25,8 @@ constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr char kUsage[] =
     "usage: QuelvoBench [--reps N] [--big-reps N] [--out results.md] [--only FIGURES]\n"
-    "                   [--program Quelvo.exe]\n";
-constexpr char kAllFigures[] = "1234578";
+    "                   [--program Quelvo.exe] [--devices N]\n";
+constexpr char kAllFigures[] = "12345789";
 
 bool ParseOptions(int argc, char** argv, BenchOptions& options, std::string& figures) {
   for (int i = 1; i < argc; ++i) {
@@ -40,11 +41,13 @@ bool ParseOptions(int argc, char** argv, BenchOptions& options, std::string& fig
       figures = argv[++i];
     } else if (std::strcmp(argv[i], "--program") == 0 && hasValue) {
       options.program = argv[++i];
+    } else if (std::strcmp(argv[i], "--devices") == 0 && hasValue) {
+      options.devices = static_cast<unsigned>(std::atoi(argv[++i]));
     } else {
       return false;
     }
   }
-  return options.repetitions > 0 && options.bigRepetitions > 0;
+  return options.repetitions > 0 && options.bigRepetitions > 0 && options.devices > 0;
 }
 
 bool Wanted(const std::string& figures, char figure) {
@@ -94,6 +97,8 @@ int main(int argc, char** argv) {
   if (Wanted(figures, '7') && !bench.WaitingCost()) return Fail("7 waiting cost");
   std::fflush(stdout);
   if (Wanted(figures, '8') && !bench.LargeTextTable()) return Fail("8 large text table");
+  std::fflush(stdout);
+  if (Wanted(figures, '9') && !bench.ServiceBench(options.devices)) return Fail("9 service bench");
   std::fflush(stdout);
 
   if (!options.outputPath.empty() && !table.Write(options.outputPath)) {

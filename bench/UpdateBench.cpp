@@ -10,6 +10,7 @@
 #include "bench/ImageFolder.h"
 #include "bench/PresenceProbe.h"
 #include "bench/RawPipeWriter.h"
+#include "bench/RepeatBench.h"
 #include "bench/TimedUpdate.h"
 #include "bench/TransferObserver.h"
 #include "bench/WaitCostWriter.h"
@@ -26,6 +27,10 @@ constexpr DWORD kImageMiB[] = {4, 16, 64};
 constexpr DWORD kBigImageBytes = 64 * kMiB;
 constexpr double kThroughputGoal = 0.9;
 constexpr double kClickToStartGoalMs = 50;
+constexpr DWORD kFourFilesPayloadBytes = 3 * kMiB;
+// The service bench's holdings are compared from this device on: the
+// program's first runs settle its caches.
+constexpr unsigned kFirstGaugedDevice = 50;
 constexpr DWORD kWaitCostBytes = 16 * kMiB;
 // One tick of a stock Windows timer: what a wait of "one millisecond" lasts
 // there unless the program raises the timer's resolution.
@@ -235,7 +240,43 @@ bool UpdateBench::WholeUpdate() {
       "raw %.2f s, ratio %.2f (%.2f beside the identification)\n",
       bytes.c_str(), walls.Median(), walls.Min(), walls.Max(), waits.Median(), raws.Median(),
       ratios.Median(), ratiosBesideWait.Median());
+  return FourFiles();
+}
+
+bool UpdateBench::FourFiles() {
+  ImageFolder folder;
+  for (int stage = kFirstStage; stage <= kLastStage; ++stage) {
+    if (!folder.AddImage(stage, kFourFilesPayloadBytes, static_cast<unsigned>(stage + 1))) {
+      return false;
+    }
+  }
+  Samples ratios, ratiosFromClick;
+  for (int i = 0; i < m_options.repetitions; ++i) {
+    // A plain writer per file: its own pipe, its start command, its payload.
+    double rawSeconds = 0;
+    for (int stage = kFirstStage; stage <= kLastStage; ++stage) {
+      rawSeconds +=
+          (kStartCommandSize + kFourFilesPayloadBytes) / PairedRawRate(kFourFilesPayloadBytes);
+    }
+    UpdateMoments moments;
+    if (!RunUpdate(folder, moments)) return false;
+    ratios.Add(rawSeconds / (moments.lastByte - moments.firstStart));
+    ratiosFromClick.Add(rawSeconds / (moments.lastByte - moments.click));
+  }
+  const std::string files = "4 files of " + MiB(kFourFilesPayloadBytes);
+  m_table.Add("3 whole update",
+              files + ": raw time / time from the first start command to the last byte", ratios, 1,
+              2, "≥ " + Fixed(kThroughputGoal, 1));
+  m_table.Add("3 whole update", files + ": raw time / time from the click", ratiosFromClick, 1, 2);
+  std::printf(
+      "3 whole update: %s at %.2f of plain writers (min %.2f, max %.2f; from the click %.2f)\n",
+      files.c_str(), ratios.Median(), ratios.Min(), ratios.Max(), ratiosFromClick.Median());
   return true;
+}
+
+bool UpdateBench::ServiceBench(unsigned devices) {
+  RepeatBench repeat(m_session, m_table);
+  return repeat.Run(devices, kFirstGaugedDevice);
 }
 
 bool UpdateBench::DuringTransfer() {

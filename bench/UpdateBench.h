@@ -20,6 +20,7 @@ struct BenchOptions {
   int bigRepetitions = 3;  // of runs with the 64 MiB image
   std::string outputPath;  // the Markdown table; empty: none
   std::string program;     // another Quelvo.exe to measure; empty: build/bin's
+  unsigned devices = 300;  // of the service bench, figure 9
 };
 
 class UpdateBench {
@@ -29,20 +30,23 @@ class UpdateBench {
   // The device listens, the program copy is ready and has shown its dialog once.
   bool Prepare();
 
-  bool RawLimit();          // 1
-  bool SenderThroughput();  // 2
-  bool WholeUpdate();       // 3
-  bool DuringTransfer();    // 4, and the samples of 6
-  bool IdleDialog();        // 5
-  void PeakMemory();        // 6
-  bool WaitingCost();       // 7
-  bool LargeTextTable();    // 8
+  bool RawLimit();                      // 1
+  bool SenderThroughput();              // 2
+  bool WholeUpdate();                   // 3
+  bool DuringTransfer();                // 4, and the samples of 6
+  bool IdleDialog();                    // 5
+  void PeakMemory();                    // 6
+  bool WaitingCost();                   // 7
+  bool LargeTextTable();                // 8
+  bool ServiceBench(unsigned devices);  // 9
 
  private:
   // The raw limit for the same payload, measured again right before a run,
   // so that a ratio compares two figures taken under the same load of the
   // machine.
   double PairedRawRate(DWORD payloadBytes);
+  // Four files of 3 MiB against plain writers, in figure 3.
+  bool FourFiles();
   // Starts the program on `folder`: the dialog is up and says the device is
   // attached. The program started before ends first.
   bool StartProgram(const std::string& folder);

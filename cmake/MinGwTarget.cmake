@@ -5,6 +5,8 @@
 # build gets no emulator: it is compiled and linked, not run.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_RC_COMPILER ${MINGW_PREFIX}-windres)
+# The message compiler, for the event texts' message table.
+set(QUELVO_MESSAGE_COMPILER ${MINGW_PREFIX}-windmc)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${MINGW_PREFIX})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

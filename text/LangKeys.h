@@ -37,6 +37,10 @@ constexpr char kBoxNotOurDevice[] = "1038";
 constexpr char kInstallerQuestion[] = "1039";
 // Another copy runs (or something holds its name) and shows no window here.
 constexpr char kBoxAlreadyRunning[] = "1041";
+// The tally of an unattended bench (/repeat): each is followed by ": " and
+// the number of devices.
+constexpr char kTallyUpdated[] = "1050";
+constexpr char kTallyFailed[] = "1051";
 
 struct BuiltInText {
   const char* section;
@@ -70,6 +74,8 @@ constexpr BuiltInText kBuiltInTexts[] = {
     {kSectionMessage, kBoxAlreadyRunning,
      "The update tool is already running, perhaps for another user of this computer. Close it "
      "there and try again."},
+    {kSectionMessage, kTallyUpdated, "Updated"},
+    {kSectionMessage, kTallyFailed, "Failed"},
 };
 
 }  // namespace lang

@@ -153,6 +153,9 @@ void UpdateRun::NoteOutcome(RunOutcome outcome) {
 void UpdateRun::ExitAfterFatalBox() {
   // Unless the run said why first: the presence watch found the device gone.
   NoteOutcome(RunOutcome::kDeviceLost);
+  // A bench goes on: the run under way ends by itself, as the device's
+  // pipes have broken, and tells its end then.
+  if (!m_host.FatalEndsProgram() && m_phase != RunPhase::kIdle) return;
   ReportRunEnd(kRunFatal);
   m_timerResolution.End();
   m_host.ExitProgram();

@@ -52,7 +52,8 @@ class UpdateRun {
   // taken the start command; the caller does not close now.
   bool DeferClose();
   // After a fatal box: gives the timer resolution back, which ExitProcess
-  // would not, then ends the program.
+  // would not, then ends the program; during a run on a host whose fatal
+  // ends do not end the program, only notes why the run is to end.
   void ExitAfterFatalBox();
 
   // For the tests: no system call tells a process which timer periods it asked for.

@@ -29,6 +29,9 @@ class UpdateRunHost : public DialogHost, public SenderView {
   // Ends the program at once; no destructor runs. Returns only in a test's
   // stand-in host.
   virtual void ExitProgram() = 0;
+  // False on a bench that goes on with the next device: a fatal end then
+  // ends the run, not the program.
+  virtual bool FatalEndsProgram() { return true; }
   // Runs the presence watch's probe now: a device that has gone while an
   // update is under way ends the program there, as at any tick.
   virtual void ProbeDeviceNow() = 0;

@@ -71,10 +71,16 @@ bool AppProcess::Start(const LaunchOptions& options) {
 
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
+  const bool redirected = options.standardOutput != nullptr;
+  if (redirected) {
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = options.standardOutput;
+    startup.hStdError = options.standardOutput;
+  }
   PROCESS_INFORMATION info = {};
   // Suspended until it is in the job, so that nothing it starts escapes.
   for (int tries = 1;; ++tries) {
-    if (::CreateProcessW(program.c_str(), mutableCommandLine.data(), nullptr, nullptr, FALSE,
+    if (::CreateProcessW(program.c_str(), mutableCommandLine.data(), nullptr, nullptr, redirected,
                          CREATE_SUSPENDED, environment.Data(),
                          currentFolder.empty() ? nullptr : currentFolder.c_str(), &startup,
                          &info)) {

@@ -104,6 +104,51 @@ auto CaseName = [](const ::testing::TestParamInfo<LineCase>& info) {
 INSTANTIATE_TEST_SUITE_P(Good, CommandLineTest, ::testing::ValuesIn(kGoodLines), CaseName);
 INSTANTIATE_TEST_SUITE_P(Bad, CommandLineTest, ::testing::ValuesIn(kBadLines), CaseName);
 
+// The bench's options, which hold only together with /auto.
+struct BenchCase {
+  const char* name;
+  const char* text;
+  bool understood;
+  bool repeat;
+  unsigned deviceCount;
+  const char* reportFile;
+  const char* notUnderstood;
+};
+
+void PrintTo(const BenchCase& c, std::ostream* out) { *out << c.name; }
+
+const BenchCase kBenchLines[] = {
+    {"Repeat", "/auto /repeat", true, true, 0, "", ""},
+    {"RepeatCountReport", "/auto -REPEAT /Count:3 \"/report:C:\\a b.jsonl\"", true, true, 3,
+     "C:\\a b.jsonl", ""},
+    {"ReportAlone", "/report:r.jsonl", true, false, 0, "r.jsonl", ""},
+    {"CountAtItsLimit", "/auto /repeat /count:1000000", true, true, kMaxDeviceCount, "", ""},
+    {"RepeatWithoutAuto", "/repeat", false, true, 0, "", "/repeat without /auto"},
+    {"CountWithoutRepeat", "/auto /count:2", false, false, 2, "", "/count without /repeat"},
+    {"CountZero", "/auto /repeat /count:0", false, true, 0, "", "/count:0"},
+    {"CountOverItsLimit", "/auto /repeat /count:1000001", false, true, 0, "", "/count:1000001"},
+    {"CountWord", "/auto /repeat /count:all", false, true, 0, "", "/count:all"},
+    {"ValueOnRepeat", "/auto /repeat:2", false, false, 0, "", "/repeat:2"},
+    {"ReportWithoutValue", "/report", false, false, 0, "", "/report"},
+};
+
+class BenchLineTest : public ::testing::TestWithParam<BenchCase> {};
+
+TEST_P(BenchLineTest, ReadsTheBenchOptions) {
+  const BenchCase& c = GetParam();
+  const CommandLine line = ParseCommandLine(c.text);
+  EXPECT_EQ(line.understood, c.understood);
+  EXPECT_EQ(line.repeat, c.repeat);
+  EXPECT_EQ(line.deviceCount, c.deviceCount);
+  EXPECT_EQ(line.reportFile, c.reportFile);
+  EXPECT_EQ(line.notUnderstood, c.notUnderstood);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bench, BenchLineTest, ::testing::ValuesIn(kBenchLines),
+                         [](const ::testing::TestParamInfo<BenchCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
 TEST(CommandLine, NoLineIsAnEmptyOne) {
   const CommandLine line = ParseCommandLine(nullptr);
   EXPECT_TRUE(line.understood);

@@ -7,6 +7,7 @@
 #include <shlobj.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -53,6 +54,35 @@ std::wstring NewerPackage() { return TestPackage(L"newer"); }
 std::wstring RebuiltPackage() { return TestPackage(L"newer-rebuilt"); }
 
 std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+// Where the event viewer finds the program's event texts.
+constexpr wchar_t kEventSourceKey[] =
+    L"SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\Quelvo";
+// Error, warning and information events.
+constexpr DWORD kEventTypes =
+    EVENTLOG_ERROR_TYPE | EVENTLOG_WARNING_TYPE | EVENTLOG_INFORMATION_TYPE;
+
+// A value of the event source's key, as `reg query` shows it; nullopt when
+// the key or the value is missing.
+std::optional<std::wstring> EventSourceText(const wchar_t* name) {
+  wchar_t value[MAX_PATH] = {};
+  DWORD size = sizeof value;
+  if (::RegGetValueW(HKEY_LOCAL_MACHINE, kEventSourceKey, name,
+                     RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr, value,
+                     &size) != ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  return std::wstring(value);
+}
+std::optional<DWORD> EventSourceNumber(const wchar_t* name) {
+  DWORD value = 0;
+  DWORD size = sizeof value;
+  if (::RegGetValueW(HKEY_LOCAL_MACHINE, kEventSourceKey, name, RRF_RT_REG_DWORD, nullptr, &value,
+                     &size) != ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  return value;
+}
 
 std::wstring InstallFolder() { return ShellFolder(CSIDL_PROGRAM_FILES) + L"\\Quelvo"; }
 
@@ -126,6 +156,11 @@ TEST_F(InstallPackage, InstallsRunsUpgradesRefusesSameOrOlderAndRemovesCleanly) 
             PackageProperty(ReleasePackage(), L"ProductName"));
   EXPECT_EQ(AppsEntryValue(products[0], L"DisplayVersion"), Wide(QUELVO_VERSION_STRING));
   EXPECT_EQ(AppsEntryValue(products[0], L"Publisher"), Wide(QUELVO_PUBLISHER));
+  // The event source, registered for the installed program's message table.
+  const std::optional<std::wstring> messageFile = EventSourceText(L"EventMessageFile");
+  ASSERT_TRUE(messageFile.has_value());
+  EXPECT_EQ(::lstrcmpiW(messageFile->c_str(), program.c_str()), 0) << Utf8Of(*messageFile);
+  EXPECT_EQ(EventSourceNumber(L"TypesSupported"), kEventTypes);
 
   // Run the installed program unattended, its device library beside it.
   {
@@ -174,6 +209,7 @@ TEST_F(InstallPackage, InstallsRunsUpgradesRefusesSameOrOlderAndRemovesCleanly) 
   EXPECT_EQ(::GetFileAttributesW(InstallFolder().c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_TRUE(FindShortcut().empty());
   EXPECT_FALSE(AppsEntryValue(upgraded[0], L"DisplayName").has_value());
+  EXPECT_FALSE(EventSourceText(L"EventMessageFile").has_value());
 }
 
 // The program trusts the files beside it: a folder outside Program Files,

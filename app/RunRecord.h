@@ -1,0 +1,37 @@
+#pragma once
+// What one update run did, gathered as the run tells its observer: when it
+// started and ended, the update folder, the device's reply, each stage and
+// how the run ended. The report line, the event and the console line of a
+// run are made from it.
+#include <string>
+#include <vector>
+
+#include "update/RunObserver.h"
+
+struct StageRecord {
+  std::string fileName;
+  unsigned long long fileBytes = 0;
+  // As the run logs it: "sent", "skipped: ...", "failed: ...".
+  std::string outcome;
+  // Payload bytes the device took.
+  unsigned long long bytesTaken = 0;
+  double seconds = 0;
+};
+
+struct RunRecord {
+  std::string version;
+  // ISO 8601, local time with its offset from UTC.
+  std::string started;
+  std::string ended;
+  // UTF-8, as the run read its files from it.
+  std::string folder;
+  std::vector<unsigned char> reply;
+  std::vector<StageRecord> stages;
+  RunOutcome outcome = RunOutcome::kClosed;
+  int exitCode = 0;
+  // The exit code's meaning.
+  std::string outcomeText;
+};
+
+// Now, as "2026-12-13T05:40:01.123+01:00".
+std::string IsoLocalTimeNow();

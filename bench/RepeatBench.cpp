@@ -1,0 +1,120 @@
+#include "bench/RepeatBench.h"
+
+#include <cstdio>
+
+#include "app/resource.h"
+#include "bench/Clock.h"
+#include "bench/DeviceWatch.h"
+#include "bench/ImageFolder.h"
+#include "device/PresenceTimer.h"
+#include "harness/session/ProcessGauge.h"
+#include "text/LangKeys.h"
+#include "update/UpdateFile.h"
+#include "update/UpdateRun.h"
+
+namespace {
+// A small image per device: the loop's own costs are what is measured.
+constexpr DWORD kPayloadBytes = 64 * 1024;
+constexpr DWORD kSeenGoneMs = 10000;
+constexpr unsigned long long kRequestBytes = sizeof kIdentificationRequest;
+// One probe period while no device answers, and the slack the goal allows.
+constexpr double kAttachGoalMs = presence::kDetachedPeriodMs + 50.0;
+constexpr double kBytesPerKiB = 1024.0;
+
+struct Holdings {
+  double handles = 0;
+  double gdi = 0;
+  double user = 0;
+  double privateBytes = 0;
+};
+
+Holdings HoldingsOf(HANDLE process) {
+  const ProcessHoldings held = ProcessGauge(process).Holdings();
+  Holdings holdings;
+  holdings.handles = held.handles;
+  holdings.gdi = ::GetGuiResources(process, GR_GDIOBJECTS);
+  holdings.user = ::GetGuiResources(process, GR_USEROBJECTS);
+  holdings.privateBytes = static_cast<double>(held.privateBytes);
+  return holdings;
+}
+
+Samples One(double value) {
+  Samples samples;
+  samples.Add(value);
+  return samples;
+}
+}  // namespace
+
+bool RepeatBench::Run(unsigned devices, unsigned firstGauged) {
+  ImageFolder folder;
+  if (!folder.AddImage(0, kPayloadBytes, 8)) return false;
+  const unsigned long long deviceBytes = kRequestBytes + folder.WireBytes();
+  m_session.device.Attach();
+  m_session.device.ClearCapture();
+  uidriver::LaunchOptions options = m_session.folder.Launch("/auto /repeat /wait:30");
+  options.currentFolder = folder.Path();
+  if (!m_session.app.Start(options)) return false;
+  m_session.dialog = m_session.app.WaitForMainDialog();
+  if (!m_session.dialog) return false;
+  const std::string notAttached = m_session.LangText(lang::kDeviceNotAttached);
+
+  Samples attachToStart;
+  Holdings first;
+  Holdings last;
+  const double started = bench::NowSeconds();
+  // The first device is there from the start: its wait is the dialog's.
+  double attached = -1;
+  for (unsigned device = 1; device <= devices; ++device) {
+    DeviceWatch watch(m_session.device);
+    const double firstStart = watch.WaitForBytes(kRequestBytes + kStartCommandSize);
+    if (firstStart < 0 || watch.WaitForBytes(deviceBytes) < 0) {
+      std::fprintf(stderr, "device %u: not updated\n", device);
+      return false;
+    }
+    if (attached >= 0) attachToStart.Add(firstStart - attached);
+    if (m_session.device.TotalBytes() != deviceBytes) {
+      std::fprintf(stderr, "device %u: %llu bytes, expected %llu\n", device,
+                   m_session.device.TotalBytes(), deviceBytes);
+      return false;
+    }
+    m_session.device.Unplug();
+    if (!m_session.WaitForText(IDC_DEVICE_STATUS, notAttached, kSeenGoneMs)) return false;
+    // After the run and the unplug: what a finished device leaves behind.
+    if (device == firstGauged) first = HoldingsOf(m_session.app.Handle());
+    if (device == devices) last = HoldingsOf(m_session.app.Handle());
+    m_session.device.ClearCapture();
+    if (device < devices) {
+      m_session.device.Attach();
+      attached = bench::NowSeconds();
+    }
+  }
+  const double minutes = (bench::NowSeconds() - started) / 60.0;
+  m_session.app.Kill();
+
+  const std::string span =
+      "from device " + std::to_string(firstGauged) + " to " + std::to_string(devices);
+  const std::string goal = "< " + Fixed(kAttachGoalMs, 0) + " ms";
+  m_table.Add("9 service bench",
+              "/repeat: a device's attach to its first start command, ms (" +
+                  std::to_string(attachToStart.Count()) + " devices)",
+              attachToStart, bench::kMillisecondsPerSecond, 0, goal);
+  m_table.Add("9 service bench", "/repeat: handles, growth " + span,
+              One(last.handles - first.handles), 1, 0, "0");
+  m_table.Add("9 service bench", "/repeat: GDI objects, growth " + span, One(last.gdi - first.gdi),
+              1, 0, "0");
+  m_table.Add("9 service bench", "/repeat: USER objects, growth " + span,
+              One(last.user - first.user), 1, 0, "0");
+  m_table.Add("9 service bench", "/repeat: private KiB, growth " + span,
+              One((last.privateBytes - first.privateBytes) / kBytesPerKiB), 1, 0);
+  m_table.Add("9 service bench", "/repeat: minutes for all devices", One(minutes), 1, 1);
+  std::printf(
+      "9 service bench: %u devices in %.1f min; attach to first start command median %.0f ms "
+      "(max %.0f); %s: handles %+.0f (%.0f), GDI %+.0f (%.0f), USER %+.0f (%.0f), private "
+      "%+.0f KiB (%.0f KiB)\n",
+      devices, minutes, attachToStart.Median() * bench::kMillisecondsPerSecond,
+      attachToStart.Max() * bench::kMillisecondsPerSecond, span.c_str(),
+      last.handles - first.handles, last.handles, last.gdi - first.gdi, last.gdi,
+      last.user - first.user, last.user, (last.privateBytes - first.privateBytes) / kBytesPerKiB,
+      last.privateBytes / kBytesPerKiB);
+  return true;
+}

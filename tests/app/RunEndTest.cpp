@@ -1,0 +1,172 @@
+// What a run's end leaves behind it, in process: its line in the /report
+// file and its event, heard through the event sink seam (Wine stores no
+// events). The run is told to the surroundings as the update run tells it.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "app/ExitCode.h"
+#include "app/RunSurroundings.h"
+#include "harness/support/TempFolder.h"
+#include "harness/support/TestFiles.h"
+
+namespace {
+
+struct Event {
+  WORD type;
+  DWORD id;
+  std::vector<std::wstring> texts;
+};
+
+class RecordingSink final : public EventSink {
+ public:
+  void Write(WORD type, DWORD eventId, const std::wstring* texts, WORD count) override {
+    events.push_back({type, eventId, std::vector<std::wstring>(texts, texts + count)});
+  }
+  std::vector<Event> events;
+};
+
+constexpr char kAbcDigest[] = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+constexpr unsigned char kReply[10] = {'T', 'K', '2', 0, 0, 0, 0, 0, 0, 0};
+constexpr unsigned char kOddReply[3] = {'T', 0x01, 'x'};
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+std::string ReadAll(const std::string& path) {
+  const std::vector<unsigned char> bytes = ReadBytes(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+class RunEndTest : public ::testing::Test {
+ protected:
+  RunEndTest() : surroundings(RunLog(std::string())) { surroundings.UseEventSink(sink); }
+
+  // One run: firmware.qv9 sent, KALDER_IMG.qv9 skipped or failed.
+  void TellRun(RunOutcome outcome, const unsigned char* reply, size_t replySize) {
+    surroundings.SetUpdateFolder(folder.path().c_str());
+    surroundings.RunStarted();
+    surroundings.DeviceIdentified(reply, replySize);
+    surroundings.StageEnded("firmware.qv9", 3, "sent", 3, 0.25);
+    surroundings.StageEnded("KALDER_IMG.qv9", 0, "skipped: no such file", 0, 0.0);
+    surroundings.RunConcluded(outcome);
+    surroundings.RunEnded("went through every stage");
+  }
+
+  TempFolder folder;
+  RecordingSink sink;
+  RunSurroundings surroundings;
+};
+
+TEST_F(RunEndTest, EachRunEndsAsAnEventWhoseIdIsItsExitCode) {
+  const std::wstring folderWide(folder.path().begin(), folder.path().end());
+  TellRun(RunOutcome::kAllSent, kReply, sizeof kReply);
+  TellRun(RunOutcome::kDeviceLost, kReply, sizeof kReply);
+  TellRun(RunOutcome::kNothingToSend, kReply, sizeof kReply);
+  ASSERT_EQ(sink.events.size(), 3u);
+  const struct {
+    ExitCode code;
+    WORD type;
+  } expected[] = {{ExitCode::kAllSent, EVENTLOG_INFORMATION_TYPE},
+                  {ExitCode::kDeviceLost, EVENTLOG_ERROR_TYPE},
+                  {ExitCode::kNothingToSend, EVENTLOG_WARNING_TYPE}};
+  for (size_t i = 0; i < sink.events.size(); ++i) {
+    const Event& event = sink.events[i];
+    EXPECT_EQ(event.id, static_cast<DWORD>(expected[i].code));
+    EXPECT_EQ(event.type, expected[i].type);
+    ASSERT_EQ(event.texts.size(), 2u);
+    const std::string meaning = ExitCodeMeaning(expected[i].code);
+    EXPECT_EQ(event.texts[0], std::wstring(meaning.begin(), meaning.end()));
+    EXPECT_EQ(event.texts[1], folderWide);
+  }
+}
+
+TEST_F(RunEndTest, ReportAppendsOneFlushedLinePerRunAndKeepsWhatWasThere) {
+  ASSERT_TRUE(WriteText(folder / "firmware.qv9", "abc"));
+  const std::string report = folder / "bench report.jsonl";
+  ASSERT_TRUE(WriteText(report, "{\"earlier\":true}\n"));
+  ASSERT_TRUE(surroundings.OpenReport(report));
+
+  TellRun(RunOutcome::kAllSent, kReply, sizeof kReply);
+  // Read while the program still holds the file: each line is there at once.
+  std::vector<std::string> lines = Lines(ReadAll(report));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "{\"earlier\":true}");
+  TellRun(RunOutcome::kDeviceLost, kOddReply, sizeof kOddReply);
+  lines = Lines(ReadAll(report));
+  ASSERT_EQ(lines.size(), 3u);
+
+  std::string escapedFolder;
+  for (char c : folder.path()) escapedFolder += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  const std::string time =
+      "\"\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}[+-]\\d\\d:\\d\\d\"";
+  const std::string stages =
+      "\"stages\":\\[\\{\"file\":\"firmware.qv9\",\"size\":3,\"sha256\":\"" +
+      std::string(kAbcDigest) +
+      "\",\"bytes_taken\":3,\"seconds\":0.250,\"outcome\":\"sent\"\\},"
+      "\\{\"file\":\"KALDER_IMG.qv9\",\"size\":0,\"sha256\":null,\"bytes_taken\":0,"
+      "\"seconds\":0.000,\"outcome\":\"skipped: no such file\"\\}\\]";
+  const std::string head = "\\{\"program\":\"Quelvo\",\"version\":\"[0-9.]+\",\"start\":" + time +
+                           ",\"end\":" + time + ",\"folder\":\"" +
+                           std::regex_replace(escapedFolder, std::regex("[.\\\\]"), "\\$&") + "\",";
+  EXPECT_TRUE(std::regex_match(
+      lines[1], std::regex(head +
+                           "\"device_reply\":\\{\"hex\":\"544B3200000000000000\","
+                           "\"text\":\"TK2\"\\}," +
+                           stages + ",\"outcome\":\"" + ExitCodeMeaning(ExitCode::kAllSent) +
+                           "\",\"exit_code\":0\\}")))
+      << lines[1];
+  // A reply with a byte that is no text is given in hex only.
+  EXPECT_TRUE(std::regex_match(
+      lines[2],
+      std::regex(head + "\"device_reply\":\\{\"hex\":\"540178\"\\}," + stages + ",\"outcome\":\"" +
+                 ExitCodeMeaning(ExitCode::kDeviceLost) + "\",\"exit_code\":7\\}")))
+      << lines[2];
+}
+
+TEST_F(RunEndTest, AReportInAFolderThatIsNotThereCannotBeOpened) {
+  EXPECT_FALSE(surroundings.OpenReport(folder / "no such folder\\report.jsonl"));
+}
+
+}  // namespace
+
+namespace {
+
+// The event viewer's view of an event: the program's message table with the
+// event's texts put in.
+TEST(RunEventTexts, TheProgramsMessageTableHasATextForEveryExitCode) {
+  const std::string program = BinPath("Quelvo.exe");
+  const std::wstring wide(program.begin(), program.end());
+  HMODULE module = ::LoadLibraryExW(wide.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(module, nullptr) << program;
+  const std::string list = ExitCodeList();
+  int codes = 0;
+  for (size_t line = 0; line < list.size(); line = list.find('\n', line) + 1) {
+    const DWORD code = static_cast<DWORD>(std::stoul(list.substr(line)));
+    ++codes;
+    const wchar_t* inserts[] = {L"the outcome", L"C:\\Bench"};
+    wchar_t text[512] = {};
+    const DWORD length =
+        ::FormatMessageW(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_ARGUMENT_ARRAY, module, code,
+                         MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), text, 512,
+                         reinterpret_cast<va_list*>(const_cast<wchar_t**>(inserts)));
+    ASSERT_NE(length, 0u) << "no message for exit code " << code;
+    const std::wstring message(text, length);
+    EXPECT_NE(message.find(L"exit code " + std::to_wstring(code) + L": the outcome."),
+              std::wstring::npos);
+    EXPECT_NE(message.find(L"C:\\Bench"), std::wstring::npos);
+  }
+  EXPECT_GE(codes, 10);
+  ::FreeLibrary(module);
+}
+
+}  // namespace
