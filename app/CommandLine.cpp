@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "text/Utf8Path.h"
+#include "update/RunEnd.h"
 
 namespace {
 enum class ValueKind { kNone, kText, kSeconds, kCount };
@@ -25,6 +26,10 @@ const OptionRow kOptions[] = {
      [](CommandLine& line, const std::string& value, unsigned) { line.folder = value; }},
     {"wait", ValueKind::kSeconds,
      [](CommandLine& line, const std::string&, unsigned seconds) { line.waitSeconds = seconds; }},
+    {"timeout", ValueKind::kSeconds,
+     [](CommandLine& line, const std::string&, unsigned seconds) {
+       line.timeoutSeconds = seconds;
+     }},
     {"log", ValueKind::kText,
      [](CommandLine& line, const std::string& value, unsigned) { line.logFile = value; }},
     {"repeat", ValueKind::kNone,
@@ -138,17 +143,18 @@ bool ApplyWord(const std::string& word, bool (&seen)[kOptionCount], CommandLine&
   }
   return false;
 }
-}  // namespace
 
-const char kCommandLineUsage[] =
-    "Usage: Quelvo.exe [/auto [/repeat [/count:N]]] [/folder:DIR] [/wait:SECONDS] [/log:FILE]\n"
-    "                  [/report:FILE]\n"
+const char kOptionsUsage[] =
+    "Usage: Quelvo.exe [/auto [/repeat [/count:N]]] [/folder:DIR] [/wait:SECONDS]\n"
+    "                  [/timeout:SECONDS] [/log:FILE] [/report:FILE]\n"
     "\n"
     "/auto - update the device once, without a click and without any message box, "
     "then close and end with an exit code.\n"
     "/folder:DIR - take the update files from DIR instead of the current folder.\n"
     "/wait:SECONDS - with /auto, how long to wait for the device to be attached "
     "(default 60; 0: do not wait).\n"
+    "/timeout:SECONDS - with /auto, how long the update may take once it has begun "
+    "(default 600; 0: no limit).\n"
     "/log:FILE - also append the run's log lines to FILE.\n"
     "/repeat - with /auto, update device after device: after each run wait for the device "
     "to go and the next one to come, until the window is closed.\n"
@@ -159,6 +165,13 @@ const char kCommandLineUsage[] =
     "\n"
     "Options may begin with / or -, in any case; put a path with spaces in "
     "double quotes.";
+}  // namespace
+
+const char* CommandLineUsage() {
+  static const std::string usage =
+      std::string(kOptionsUsage) + "\n\nExit codes with /auto:\n" + ExitCodeList();
+  return usage.c_str();
+}
 
 CommandLine ParseCommandLine(const char* text) {
   CommandLine line;
@@ -202,7 +215,9 @@ bool FullPathOf(const std::string& path, std::string& full) {
   if (path.empty()) return false;
   std::wstring wide;
   if (!WideFromUtf8(path.c_str(), wide)) return false;
-  wchar_t buffer[MAX_PATH];
-  const DWORD length = ::GetFullPathNameW(wide.c_str(), MAX_PATH, buffer, nullptr);
-  return length > 0 && length < MAX_PATH && Utf8FromWide(buffer, length, full);
+  const DWORD size = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return false;
+  std::wstring buffer(size, L'\0');
+  const DWORD length = ::GetFullPathNameW(wide.c_str(), size, &buffer[0], nullptr);
+  return length > 0 && length < size && Utf8FromWide(buffer.data(), length, full);
 }

@@ -14,6 +14,10 @@ constexpr unsigned kDefaultWaitSeconds = 60;
 constexpr unsigned kMaxWaitSeconds = 7 * 24 * 60 * 60;
 // More devices than a bench updates in a year of days is a typing error.
 constexpr unsigned kMaxDeviceCount = 1000000;
+// How long an /auto run may take when /timeout is not given: far beyond a
+// slow erase and four images, short enough that a bench script learns of a
+// device that never takes its start command. 0 means no limit.
+constexpr unsigned kDefaultTimeoutSeconds = 600;
 
 struct CommandLine {
   // False: the usage applies (exit code 9); `notUnderstood` names the
@@ -29,6 +33,8 @@ struct CommandLine {
   std::string folder;
   // /wait: seconds.
   unsigned waitSeconds = kDefaultWaitSeconds;
+  // /timeout: seconds the run may take once it has begun; 0: no limit.
+  unsigned timeoutSeconds = kDefaultTimeoutSeconds;
   // /log: as given; empty: the usual log only.
   std::string logFile;
   // /repeat (with /auto): device after device until closed; /count ends
@@ -41,14 +47,14 @@ struct CommandLine {
 
 // `text` is the command line after the program's name, in UTF-8; null is
 // empty. An option given twice, a value where none belongs, a missing value,
-// a wait that is no number of seconds up to kMaxWaitSeconds, a count that
-// is no number from 1 to kMaxDeviceCount, /repeat without /auto and /count
-// without /repeat are not understood.
+// a wait or time limit that is no number of seconds up to kMaxWaitSeconds, a
+// count that is no number from 1 to kMaxDeviceCount, /repeat without /auto
+// and /count without /repeat are not understood.
 CommandLine ParseCommandLine(const char* text);
 
-// The text of the usage box.
-extern const char kCommandLineUsage[];
+// The text of the usage box, the exit codes included.
+const char* CommandLineUsage();
 
-// `path` made absolute against the current folder into `full`, both UTF-8;
-// false when it is empty or its full form does not fit.
+// `path` made absolute against the current folder into `full`, both UTF-8,
+// of any length; false when it is empty or cannot be converted.
 bool FullPathOf(const std::string& path, std::string& full);

@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "app/CommandLine.h"
-#include "app/ExitCode.h"
 #include "app/OneCopy.h"
 #include "app/ParentConsole.h"
 #include "app/QuelvoDlg.h"
@@ -20,6 +19,7 @@
 #include "text/LangText.h"
 #include "text/Utf8Path.h"
 #include "update/LogFileOpen.h"
+#include "update/RunEnd.h"
 
 namespace {
 // Named at start as the original program names it; nothing reads or writes
@@ -30,8 +30,7 @@ const char kUserGuide[] = "UserGuide.txt";
 
 // In a box, and on the console of a script that started the program.
 void ShowUsage(ParentConsole& console, const std::string& before, UINT icon) {
-  const std::string text =
-      before + kCommandLineUsage + "\n\nExit codes with /auto:\n" + ExitCodeList();
+  const std::string text = before + CommandLineUsage();
   console.WriteLine(text);
   AfxMessageBox(text.c_str(), MB_OK | icon);
 }
@@ -40,30 +39,16 @@ void ShowUsage(ParentConsole& console, const std::string& before, UINT icon) {
 // the console.
 void SayUsage(ParentConsole& console, const std::string& before, bool unattended) {
   if (unattended) {
-    console.WriteLine(before + kCommandLineUsage);
+    console.WriteLine(before + CommandLineUsage());
   } else {
     ShowUsage(console, before, 0);
   }
 }
 
-// The update folder is held in 260 bytes: a longer one goes by its short
-// form, and is never cut (a cut path could name another folder).
-bool FitFolder(std::string& folder) {
-  if (folder.size() < kFixedTextSize) return true;
-  std::string shortFolder;
-  if (!ShortPathUtf8(folder.c_str(), shortFolder) || shortFolder.size() >= kFixedTextSize) {
-    return false;
-  }
-  folder = shortFolder;
-  return true;
-}
-
 // The paths of the command line made absolute, as the current folder is now;
 // false when one cannot be.
 bool MakePathsAbsolute(CommandLine& line) {
-  if (!line.folder.empty() && !(FullPathOf(line.folder, line.folder) && FitFolder(line.folder))) {
-    return false;
-  }
+  if (!line.folder.empty() && !FullPathOf(line.folder, line.folder)) return false;
   if (!line.logFile.empty() && !FullPathOf(line.logFile, line.logFile)) return false;
   if (!line.reportFile.empty() && !FullPathOf(line.reportFile, line.reportFile)) return false;
   return true;
@@ -95,7 +80,7 @@ BOOL CQuelvoApp::InitInstance() {
   if (line.understood && !line.help && !MakePathsAbsolute(line)) line.understood = false;
   if (!line.understood) {
     SayUsage(console, "Not understood: " + line.notUnderstood + "\n\n", line.unattended);
-    m_nExitCode = static_cast<int>(ExitCode::kCommandLine);
+    m_nExitCode = static_cast<int>(EndRowOf(RunEnd::kCommandLine).exitCode);
     return FALSE;
   }
   if (line.help) {
@@ -108,7 +93,7 @@ BOOL CQuelvoApp::InitInstance() {
   OneCopy oneCopy;
   if (!oneCopy.Take()) {
     if (line.unattended) {
-      m_nExitCode = static_cast<int>(ExitCode::kAnotherCopy);
+      m_nExitCode = static_cast<int>(EndRowOf(RunEnd::kAnotherCopy).exitCode);
     } else if (!OneCopy::BringRunningCopyToFront()) {
       // Its window is on another user's desktop, or it has none.
       LangTextBuffer text;
@@ -128,7 +113,7 @@ BOOL CQuelvoApp::InitInstance() {
           console,
           "Not usable as the log: " + line.logFile + "\n(" + LogFileRefusalText(refusal) + ")\n\n",
           line.unattended);
-      m_nExitCode = static_cast<int>(ExitCode::kCommandLine);
+      m_nExitCode = static_cast<int>(EndRowOf(RunEnd::kLogRefused).exitCode);
       return FALSE;
     }
   }
@@ -140,7 +125,7 @@ BOOL CQuelvoApp::InitInstance() {
     SayUsage(console,
              "Not usable as the report: " + line.reportFile + "\n(it cannot be opened)\n\n",
              line.unattended);
-    m_nExitCode = static_cast<int>(ExitCode::kCommandLine);
+    m_nExitCode = static_cast<int>(EndRowOf(RunEnd::kReportRefused).exitCode);
     return FALSE;
   }
   m_pMainWnd = &dialog;

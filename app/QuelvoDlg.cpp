@@ -23,6 +23,8 @@ namespace {
 constexpr UINT kSystemCommandMask = 0xFFF0;
 // Posted to start the update without a click.
 constexpr UINT kStartUnattendedRun = WM_APP;
+// Ticks once when an unattended run's time limit passes.
+constexpr UINT_PTR kRunLimitTimerId = 2;
 }  // namespace
 
 const MessageEntry<CQuelvoDlg> CQuelvoDlg::kMessageMap[] = {
@@ -62,7 +64,7 @@ bool CQuelvoDlg::UseCommandLine(const CommandLine& line, UniqueHandle logFile,
   m_strUpdateFolder = line.folder.c_str();
   if (logFile) m_surroundings.Log().AlsoWriteTo(std::move(logFile));
   if (line.unattended) {
-    m_unattended.Enable(line.waitSeconds, line.repeat, line.deviceCount);
+    m_unattended.Enable(line.waitSeconds, line.timeoutSeconds, line.repeat, line.deviceCount);
     m_surroundings.TellConsole(console);
   }
   return line.reportFile.empty() || m_surroundings.OpenReport(line.reportFile);
@@ -92,7 +94,6 @@ BOOL CQuelvoDlg::OnInitDialog() {
 
   m_bProbeDone = false;
   m_bUpdating = false;
-  g_bDeviceAck.store(0, std::memory_order_relaxed);
   OneCopy::MarkWindow(m_hWnd);
 
   SetIcon(m_hIcon, TRUE);
@@ -109,9 +110,8 @@ BOOL CQuelvoDlg::OnInitDialog() {
     // started. The update starts by itself, so the button takes no click.
     m_bProbeDone = true;
     EnableDlgItem(IDC_UPDATE_BUTTON, FALSE);
-    FixedText folder;
-    const DWORD length = UpdateFolder(folder);
-    if (length == 0 || length >= kFixedTextSize) folder[0] = '\0';
+    std::string folder;
+    if (!UpdateFolder(folder)) folder.clear();
     m_unattended.Begin(folder);
     if (m_unattended.Repeats()) ShowTally();
   }
@@ -162,6 +162,12 @@ void CQuelvoDlg::OnCancelClicked() {
 }
 
 bool CQuelvoDlg::OnTimer(UINT_PTR id) {
+  if (id == kRunLimitTimerId) {
+    KillTimer(kRunLimitTimerId);
+    // The run ends the dialog itself once its sender has stopped.
+    if (!m_run.EndForTimeLimit()) EndDialog(IDCANCEL);
+    return true;
+  }
   const bool handled = m_watch.OnTimer(id) == PresenceWatch::TickEnd::kHandled;
   if (id == presence::kTimerId) {
     switch (m_unattended.AfterProbe()) {
@@ -182,10 +188,9 @@ bool CQuelvoDlg::OnTimer(UINT_PTR id) {
 void CQuelvoDlg::OnUpdateButton() { RunUpdate(); }
 
 void CQuelvoDlg::RunUpdate() {
-  FixedText folder;
-  const DWORD length = UpdateFolder(folder);
-  if (length == 0 || length >= kFixedTextSize) folder[0] = '\0';
-  m_surroundings.SetUpdateFolder(folder);
+  std::string folder;
+  if (!UpdateFolder(folder)) folder.clear();
+  m_surroundings.SetUpdateFolder(folder.c_str());
   m_run.Run();
 }
 
@@ -204,7 +209,9 @@ BOOL CQuelvoDlg::OnQueryEndSession() { return m_surroundings.SessionMayEnd() ? T
 void CQuelvoDlg::OnTaskbarButtonCreated() { m_surroundings.TaskbarButtonCreated(); }
 
 void CQuelvoDlg::OnUnattendedStart() {
+  if (const UINT limitMs = m_unattended.RunLimitMs()) SetTimer(kRunLimitTimerId, limitMs);
   RunUpdate();
+  KillTimer(kRunLimitTimerId);
   const UnattendedRun::Step next = m_unattended.AfterRun();
   if (m_unattended.Repeats()) ShowTally();
   if (next == UnattendedRun::Step::kClose) {
@@ -295,8 +302,8 @@ void CQuelvoDlg::MoveFocusFromUpdateButton() {
   if (button && ::GetFocus() == button) SendMessage(WM_NEXTDLGCTL, 0, FALSE);
 }
 
-DWORD CQuelvoDlg::UpdateFolder(FixedText& folder) {
+bool CQuelvoDlg::UpdateFolder(std::string& folder) {
   if (m_strUpdateFolder.IsEmpty()) return UpdateRunHost::UpdateFolder(folder);
-  const int length = FormatFixed(folder, "%s", static_cast<const char*>(m_strUpdateFolder));
-  return length < 0 ? 0 : static_cast<DWORD>(length);
+  folder = m_strUpdateFolder;
+  return true;
 }

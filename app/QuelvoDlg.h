@@ -87,7 +87,7 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   bool HandleDialogMessage(MSG& msg) override;
   void MoveFocusFromUpdateButton() override;
   const char* ProgramFolder() override { return m_szProgramFolder; }
-  DWORD UpdateFolder(FixedText& folder) override;
+  bool UpdateFolder(std::string& folder) override;
 
   static const MessageEntry<CQuelvoDlg> kMessageMap[];
 

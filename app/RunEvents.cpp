@@ -26,7 +26,7 @@ void WindowsEventLog::Write(WORD type, DWORD eventId, const std::wstring* texts,
 void WriteRunEvent(EventSink& sink, const RunRecord& record) {
   const std::wstring texts[kTextCount] = {Wide(record.outcomeText), Wide(record.folder)};
   WORD type = EVENTLOG_ERROR_TYPE;
-  if (record.outcome == RunOutcome::kAllSent) type = EVENTLOG_INFORMATION_TYPE;
-  if (record.outcome == RunOutcome::kNothingToSend) type = EVENTLOG_WARNING_TYPE;
+  if (record.end == RunEnd::kComplete) type = EVENTLOG_INFORMATION_TYPE;
+  if (EndRowOf(record.end).exitCode == ExitCode::kNothingToSend) type = EVENTLOG_WARNING_TYPE;
   sink.Write(type, static_cast<DWORD>(record.exitCode), texts, kTextCount);
 }

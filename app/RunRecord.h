@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "update/RunObserver.h"
+#include "update/RunEnd.h"
 
 struct StageRecord {
   std::string fileName;
@@ -27,9 +27,9 @@ struct RunRecord {
   std::string folder;
   std::vector<unsigned char> reply;
   std::vector<StageRecord> stages;
-  RunOutcome outcome = RunOutcome::kClosed;
+  RunEnd end = RunEnd::kClosed;
   int exitCode = 0;
-  // The exit code's meaning.
+  // The exit code's meaning, from the end table.
   std::string outcomeText;
 };
 

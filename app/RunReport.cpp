@@ -3,7 +3,7 @@
 #include "base/FixedText.h"
 #include "text/JsonWriter.h"
 #include "text/Utf8Path.h"
-#include "update/UpdateFile.h"
+#include "update/RunPlan.h"
 
 namespace {
 constexpr char kProgramName[] = "Quelvo";
@@ -94,9 +94,7 @@ std::string RunReport::LineOf(const RunRecord& record) {
     json.BeginObject();
     json.Key("file").String(stage.fileName);
     json.Key("size").Number(stage.fileBytes);
-    FixedText path;
-    FormUpdateFilePath(record.folder.c_str(), stage.fileName.c_str(), path);
-    const std::string hash = HashOf(path);
+    const std::string hash = HashOf(UpdateFilePath(record.folder, stage.fileName.c_str()));
     json.Key("sha256");
     if (hash.empty()) {
       json.Null();

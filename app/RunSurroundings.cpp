@@ -1,8 +1,8 @@
 #include "app/RunSurroundings.h"
 
 #include "QuelvoVersion.h"
-#include "app/ExitCode.h"
 #include "app/ProgressLook.h"
+#include "update/RunEnd.h"
 
 void RunSurroundings::BoxShown(const char* text) {
   if (m_running) m_log.MessageShown(text);
@@ -20,8 +20,8 @@ void RunSurroundings::RunStarted() {
   m_record.folder = m_folder;
 }
 
-void RunSurroundings::DeviceIdentified(const unsigned char* reply, size_t size) {
-  m_log.DeviceReplied(reply, size);
+void RunSurroundings::DeviceIdentified(const unsigned char* reply, size_t size, unsigned replyMs) {
+  m_log.DeviceReplied(reply, size, replyMs);
   m_record.reply.assign(reply, reply + size);
 }
 
@@ -40,25 +40,17 @@ void RunSurroundings::ImageEnded(bool whole) {
   }
 }
 
-void RunSurroundings::StageEnded(const char* fileName, unsigned long long fileBytes,
-                                 const char* outcome, unsigned long long payloadSent,
-                                 double seconds) {
-  m_log.StageEnded(fileName, fileBytes, outcome, payloadSent, seconds);
+void RunSurroundings::StageEnded(const char* fileName, unsigned long long fileBytes, RunEnd end,
+                                 unsigned long long payloadSent, double seconds) {
+  const char* words = EndRowOf(end).logWords;
+  m_log.StageEnded(fileName, fileBytes, words, payloadSent, seconds);
   StageRecord stage;
   stage.fileName = fileName;
   stage.fileBytes = fileBytes;
-  stage.outcome = outcome;
+  stage.outcome = words;
   stage.bytesTaken = payloadSent;
   stage.seconds = seconds;
   m_record.stages.push_back(stage);
-}
-
-void RunSurroundings::RunConcluded(RunOutcome outcome) {
-  m_outcome = outcome;
-  const ExitCode code = ExitCodeFor(outcome);
-  m_record.outcome = outcome;
-  m_record.exitCode = static_cast<int>(code);
-  m_record.outcomeText = ExitCodeMeaning(code);
 }
 
 void RunSurroundings::TellRunEnd() {
@@ -80,10 +72,15 @@ void RunSurroundings::AnnounceCompletion() const {
   ::FlashWindowEx(&flash);
 }
 
-void RunSurroundings::RunEnded(const char* how) {
-  m_log.RunEnded(how);
+void RunSurroundings::RunEnded(RunEnd end) {
+  m_end = end;
+  const EndRow& row = EndRowOf(end);
+  m_record.end = end;
+  m_record.exitCode = static_cast<int>(row.exitCode);
+  m_record.outcomeText = ExitCodeMeaning(row.exitCode);
+  m_log.RunEnded(row.logWords);
   TellRunEnd();
-  if (m_outcome == RunOutcome::kAllSent) AnnounceCompletion();
+  if (end == RunEnd::kComplete) AnnounceCompletion();
   if (!m_failed) m_taskbar.Clear();
   m_sessionEnd.End();
   m_keepAwake.End();

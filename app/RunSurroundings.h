@@ -39,7 +39,7 @@ class RunSurroundings : public RunObserver {
   // The log itself, for what the program tells it beyond a run.
   RunLog& Log() { return m_log; }
   // Why the last run ended; empty before any run has ended.
-  std::optional<RunOutcome> LastOutcome() const { return m_outcome; }
+  std::optional<RunEnd> LastEnd() const { return m_end; }
   // What the last run did, complete once it has ended.
   const RunRecord& LastRun() const { return m_record; }
 
@@ -57,14 +57,14 @@ class RunSurroundings : public RunObserver {
   void UseEventSink(EventSink& sink) { m_events = &sink; }
 
   void RunStarted() override;
-  void DeviceIdentified(const unsigned char* reply, size_t size) override;
+  void DeviceIdentified(const unsigned char* reply, size_t size, unsigned replyMs) override;
   void ImageStarted(const char* stageText) override;
   void ProgressShown(int position) override;
   void ImageEnded(bool whole) override;
-  void StageEnded(const char* fileName, unsigned long long fileBytes, const char* outcome,
+  void StageEnded(const char* fileName, unsigned long long fileBytes, RunEnd end,
                   unsigned long long payloadSent, double seconds) override;
-  void RunConcluded(RunOutcome outcome) override;
-  void RunEnded(const char* how) override;
+  void EndTextShown(const char* text) override { m_log.EndTextShown(text); }
+  void RunEnded(RunEnd end) override;
 
  private:
   // A complete update: the default sound, and the taskbar button flashes
@@ -88,5 +88,5 @@ class RunSurroundings : public RunObserver {
   bool m_running = false;
   // A failed stage leaves the button in its error state past the run's end.
   bool m_failed = false;
-  std::optional<RunOutcome> m_outcome;
+  std::optional<RunEnd> m_end;
 };

@@ -2,20 +2,22 @@
 
 #include "base/FixedText.h"
 #include "device/DeviceLibrary.h"
-#include "text/Utf8Path.h"
-#include "update/UpdateFile.h"
-#include "update/UpdateStages.h"
+#include "update/RunPlan.h"
 
 namespace {
 constexpr ULONGLONG kMillisecondsPerSecond = 1000;
 }  // namespace
 
-void UnattendedRun::Begin(const char* folder) {
+UINT UnattendedRun::RunLimitMs() const {
+  return static_cast<UINT>(m_timeoutSeconds * kMillisecondsPerSecond);
+}
+
+void UnattendedRun::Begin(const std::string& folder) {
   if (m_phase != Phase::kEnabled) return;
   m_phase = Phase::kWaiting;
   m_folder = folder;
   m_deadlineMs = ::GetTickCount64() + m_waitSeconds * kMillisecondsPerSecond;
-  m_surroundings.Log().UnattendedStarted(folder, m_waitSeconds);
+  m_surroundings.Log().UnattendedStarted(folder.c_str(), m_waitSeconds, m_timeoutSeconds);
 }
 
 UnattendedRun::Step UnattendedRun::AfterProbe() {
@@ -23,7 +25,7 @@ UnattendedRun::Step UnattendedRun::AfterProbe() {
   if (m_phase != Phase::kWaiting) return Step::kGoOn;
   const bool firstDevice = m_updated + m_failed == 0;
   // Before any wait: a wrong folder is no reason to wait for a device.
-  if (firstDevice && !AnyUpdateFile()) return EndWith(ExitCode::kNothingToSend);
+  if (firstDevice && !RunPlan::Fix(m_folder).AnyPresent()) return EndWith(RunEnd::kNoUpdateFile);
   if (m_deviceReady) {
     m_phase = Phase::kRunning;
     return Step::kStartRun;
@@ -31,22 +33,24 @@ UnattendedRun::Step UnattendedRun::AfterProbe() {
   // The watch's probe does not say why it found no device; a library that
   // does not load is no reason to wait either.
   DeviceLibrary library;
-  if (!library.Load(DeviceLibrary::kOpenDev)) return EndWith(ExitCode::kLibraryMissing);
-  if (firstDevice && ::GetTickCount64() >= m_deadlineMs) return EndWith(ExitCode::kNoDevice);
+  if (!library.Load(DeviceLibrary::kOpenDev)) return EndWith(RunEnd::kLibraryMissing);
+  if (firstDevice && ::GetTickCount64() >= m_deadlineMs) {
+    return EndWith(RunEnd::kNoDeviceWithinWait);
+  }
   return Step::kGoOn;
 }
 
 UnattendedRun::Step UnattendedRun::AfterRun() {
   if (m_phase != Phase::kRunning) return Step::kClose;
-  const std::optional<RunOutcome> outcome = m_surroundings.LastOutcome();
-  if (outcome == RunOutcome::kAllSent) {
+  const RunEnd end = m_surroundings.LastEnd().value_or(RunEnd::kClosed);
+  if (end == RunEnd::kComplete) {
     ++m_updated;
   } else {
     ++m_failed;
-    if (!m_firstFailure) m_firstFailure = ExitCodeFor(outcome ? *outcome : RunOutcome::kClosed);
+    if (!m_firstFailure) m_firstFailure = end;
   }
-  // A close during the run ends the bench with it.
-  if (!m_repeat || outcome == RunOutcome::kClosed ||
+  // A close during the run, or its time limit, ends the bench with it.
+  if (!m_repeat || end == RunEnd::kClosed || end == RunEnd::kTimeLimit ||
       (m_deviceCount != 0 && m_updated + m_failed >= m_deviceCount)) {
     m_phase = Phase::kEnded;
     return Step::kClose;
@@ -56,17 +60,8 @@ UnattendedRun::Step UnattendedRun::AfterRun() {
   return Step::kGoOn;
 }
 
-bool UnattendedRun::AnyUpdateFile() const {
-  for (const UpdateStage& stage : kUpdateStages) {
-    FixedText path;
-    FormUpdateFilePath(m_folder.c_str(), stage.fileName, path);
-    if (FileAttributesUtf8(path) != INVALID_FILE_ATTRIBUTES) return true;
-  }
-  return false;
-}
-
-UnattendedRun::Step UnattendedRun::EndWith(ExitCode code) {
-  m_code = code;
+UnattendedRun::Step UnattendedRun::EndWith(RunEnd end) {
+  m_end = end;
   m_phase = Phase::kEnded;
   return Step::kClose;
 }
@@ -74,22 +69,23 @@ UnattendedRun::Step UnattendedRun::EndWith(ExitCode code) {
 int UnattendedRun::Conclude() {
   if (m_phase == Phase::kOff) return 0;
   if (m_concluded) return *m_concluded;
-  ExitCode code = ExitCode::kNoDevice;  // closed by hand while waiting
+  RunEnd end = RunEnd::kClosedWhileWaiting;
   if (m_firstFailure) {
-    code = *m_firstFailure;
-  } else if (m_code) {
-    code = *m_code;
+    end = *m_firstFailure;
+  } else if (m_end) {
+    end = *m_end;
   } else if (m_updated > 0) {
-    code = ExitCode::kAllSent;
-  } else if (const std::optional<RunOutcome> outcome = m_surroundings.LastOutcome()) {
+    end = RunEnd::kComplete;
+  } else if (const std::optional<RunEnd> heard = m_surroundings.LastEnd()) {
     // The run ended the program before AfterRun: a fatal end.
-    code = ExitCodeFor(*outcome);
+    end = *heard;
   }
   m_phase = Phase::kEnded;
-  m_concluded = static_cast<int>(code);
-  m_surroundings.Log().UnattendedEnded(*m_concluded, ExitCodeMeaning(code));
+  const EndRow& row = EndRowOf(end);
+  m_concluded = static_cast<int>(row.exitCode);
+  m_surroundings.Log().UnattendedEnded(row.logWords, *m_concluded, ExitCodeMeaning(row.exitCode));
   std::string line =
-      "Quelvo: exit code " + std::to_string(*m_concluded) + ", " + ExitCodeMeaning(code);
+      "Quelvo: exit code " + std::to_string(*m_concluded) + ", " + ExitCodeMeaning(row.exitCode);
   if (m_repeat) {
     line +=
         "; devices updated " + std::to_string(m_updated) + ", failed " + std::to_string(m_failed);

@@ -10,7 +10,7 @@
 #include "harness/session/ProcessGauge.h"
 #include "text/LangKeys.h"
 #include "update/UpdateFile.h"
-#include "update/UpdateRun.h"
+#include "update/Identification.h"
 
 namespace {
 // A small image per device: the loop's own costs are what is measured.

@@ -4,7 +4,7 @@
 #include "bench/DeviceWatch.h"
 #include "harness/session/UpdateSession.h"
 #include "update/UpdateFile.h"
-#include "update/UpdateRun.h"
+#include "update/Identification.h"
 
 namespace {
 constexpr unsigned long long kRequestBytes = sizeof kIdentificationRequest;

@@ -31,9 +31,15 @@ bool PipeTransfer::ClearRecord() {
 
 PipeTransfer::IssueEnd PipeTransfer::IssueOnce(HANDLE pipe, TransferDirection direction,
                                                void* buffer, DWORD length, DWORD pollBudget) {
+  m_lastError = ERROR_TIMEOUT;
+  m_failedAtIssue = false;
   const DWORD error = m_calls.Issue(pipe, direction, buffer, length, &m_nBytes, Record());
   if (error == ERROR_SUCCESS) return IssueEnd::kCompleted;
-  if (error != ERROR_IO_PENDING) return IssueEnd::kFailed;
+  if (error != ERROR_IO_PENDING) {
+    m_lastError = error;
+    m_failedAtIssue = true;
+    return IssueEnd::kFailed;
+  }
   switch (WaitOverlapped(pipe, pollBudget)) {
     case WaitEnd::kCompleted:
       return IssueEnd::kCompleted;
@@ -90,7 +96,10 @@ PipeTransfer::WaitEnd PipeTransfer::WaitOverlapped(HANDLE pipe, DWORD pollBudget
     m_calls.AwaitCompletion(Record(), kPollMilliseconds);
     const DWORD state = m_calls.Poll(pipe, Record(), &m_nBytes);
     if (state == ERROR_SUCCESS) return WaitEnd::kCompleted;
-    if (state != ERROR_IO_INCOMPLETE) return WaitEnd::kFailed;
+    if (state != ERROR_IO_INCOMPLETE) {
+      m_lastError = state;
+      return WaitEnd::kFailed;
+    }
     if (m_calls.GivenUp()) break;
   }
   return WaitEnd::kStillPending;

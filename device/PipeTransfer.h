@@ -57,6 +57,12 @@ class PipeTransfer {
   // by it, where a read that brought nothing is no reply; a write counts as
   // whole whatever the driver reports.
   DWORD LastByteCount() const { return m_nBytes; }
+  // The error the last transfer that failed ended with: at its issue or in
+  // a wait (ERROR_BROKEN_PIPE, ERROR_INVALID_HANDLE...); ERROR_TIMEOUT for
+  // one given up or left to the system.
+  DWORD LastError() const { return m_lastError; }
+  // The last transfer failed at its issue: nothing of it reached the pipe.
+  bool LastFailedAtIssue() const { return m_failedAtIssue; }
 
   // False once a cancelled transfer did not end in time: its record is then
   // left to the system for good and every later transfer is not completed at
@@ -95,4 +101,6 @@ class PipeTransfer {
   UniqueHandle m_completed;
   // Filled by the issue and every poll.
   DWORD m_nBytes = 0;
+  DWORD m_lastError = ERROR_SUCCESS;
+  bool m_failedAtIssue = false;
 };

@@ -24,6 +24,8 @@ UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapseMs) {
   return ::SetTimer(m_hWnd, id, elapseMs, nullptr);
 }
 
+BOOL CWnd::KillTimer(UINT_PTR id) { return ::KillTimer(m_hWnd, id); }
+
 HMENU CWnd::GetSystemMenu(BOOL revert) const { return ::GetSystemMenu(m_hWnd, revert); }
 
 HICON CWnd::SetIcon(HICON icon, BOOL big) {

@@ -21,6 +21,7 @@ class CWnd {
   HWND GetDlgItem(int id) const;
   BOOL EnableDlgItem(int id, BOOL enable);
   UINT_PTR SetTimer(UINT_PTR id, UINT elapseMs);
+  BOOL KillTimer(UINT_PTR id);
   HMENU GetSystemMenu(BOOL revert) const;
   HICON SetIcon(HICON icon, BOOL big);
   BOOL IsIconic() const;

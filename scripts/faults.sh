@@ -2,7 +2,9 @@
 # Runs the fault campaign alone (it also runs within scripts/test.sh) on the
 # 64-bit build and prints its report table, assembled from the rows each case
 # wrote. Extra arguments go to ctest. UNPLUG_CASES (90; at most 99) sets how
-# many seeded unplug offsets the long form runs.
+# many seeded unplug offsets the long form runs. Then the randomized campaign
+# runs a longer range of seeds, QUELVO_CAMPAIGN_SEEDS=FIRST-LAST (100-199
+# unless set), each printing its draw and its end.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 # The report table is assembled by a small Python script.
 install_missing python3
@@ -23,4 +25,8 @@ UNPLUG_CASES=${UNPLUG_CASES:-90}
   QUELVO_UNPLUG_CASES=$UNPLUG_CASES "$WINE64" fault_tests.exe \
     --gtest_filter='Seeded/FaultUnplug.*/3?_*:Seeded/FaultUnplug.*/4?_*:Seeded/FaultUnplug.*/5?_*:Seeded/FaultUnplug.*/6?_*:Seeded/FaultUnplug.*/7?_*:Seeded/FaultUnplug.*/8?_*:Seeded/FaultUnplug.*/9?_*') || status=$?
 python3 "$ROOT_DIR/tests/faults/campaign_table.py" "$BUILD_DIR/fault-campaign" || status=$?
+# The seeds are read when the program starts, so the range runs in one go.
+(cd "$BUILD_DIR/bin" &&
+  QUELVO_CAMPAIGN_SEEDS=${QUELVO_CAMPAIGN_SEEDS:-100-199} "$WINE64" fault_tests.exe \
+    --gtest_filter='Seeds/RandomFaultCampaign.*' </dev/null) || status=$?
 exit $status

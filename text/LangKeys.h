@@ -35,6 +35,8 @@ constexpr char kBoxNotOurDevice[] = "1038";
 // Asked before a driver installer found only in the current folder is
 // started; the installer's full path follows it.
 constexpr char kInstallerQuestion[] = "1039";
+// Files were there, and every one is marked not to be sent (send flag 0).
+constexpr char kNothingMarkedToSend[] = "1040";
 // Another copy runs (or something holds its name) and shows no window here.
 constexpr char kBoxAlreadyRunning[] = "1041";
 // The tally of an unattended bench (/repeat): each is followed by ": " and
@@ -71,6 +73,8 @@ constexpr BuiltInText kBuiltInTexts[] = {
     {kSectionMessage, kBoxNotOurDevice, "This is Not KALDER !"},
     {kSectionMessage, kInstallerQuestion,
      "The driver installer is not beside this program, only in the current folder. Start it?"},
+    {kSectionMessage, kNothingMarkedToSend,
+     "Nothing to send: every update file here is marked not to be sent."},
     {kSectionMessage, kBoxAlreadyRunning,
      "The update tool is already running, perhaps for another user of this computer. Close it "
      "there and try again."},

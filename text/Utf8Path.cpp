@@ -6,6 +6,21 @@
 namespace {
 // Longest path the wide calls take.
 constexpr DWORD kLongPathSize = 32768;
+// From this length on a full path goes in its long form: a folder's path
+// must leave room for an 8.3 name within MAX_PATH, a file's need not, and
+// one rule for both keeps it simple.
+constexpr size_t kClassicPathLimit = MAX_PATH - 12;
+constexpr wchar_t kLongPrefix[] = L"\\\\?\\";
+constexpr wchar_t kLongUncPrefix[] = L"\\\\?\\UNC\\";
+
+bool IsDriveAbsolute(const std::wstring& path) {
+  return path.size() >= 3 && path[1] == L':' && (path[2] == L'\\' || path[2] == L'/');
+}
+
+bool IsUnc(const std::wstring& path) {
+  return path.size() >= 3 && path[0] == L'\\' && path[1] == L'\\' && path[2] != L'?' &&
+         path[2] != L'.';
+}
 
 // Fills `wide` from a call that takes a buffer and its size in characters and
 // returns the length written, or the size needed when it does not fit.
@@ -81,6 +96,36 @@ DWORD CurrentFolderUtf8(FixedText& folder) {
   return static_cast<DWORD>(converted.size());
 }
 
+bool CurrentFolderUtf8(std::string& folder) {
+  std::wstring wide;
+  return WideFromCall(
+             [](wchar_t* buffer, DWORD size) { return ::GetCurrentDirectoryW(size, buffer); },
+             wide) &&
+         Utf8FromWide(wide.data(), wide.size(), folder) && !folder.empty();
+}
+
+bool WidePathFromUtf8(const char* path, std::wstring& wide) {
+  if (!WideFromUtf8(path, wide)) return false;
+  if (wide.size() < kClassicPathLimit) return true;
+  // The long form takes no "/" and no "." or ".." parts: the system's own
+  // full form has neither.
+  if (IsDriveAbsolute(wide)) {
+    std::wstring full;
+    if (!WideFromCall(
+            [&wide](wchar_t* buffer, DWORD size) {
+              return ::GetFullPathNameW(wide.c_str(), size, buffer, nullptr);
+            },
+            full)) {
+      wide.clear();
+      return false;
+    }
+    wide = kLongPrefix + full;
+  } else if (IsUnc(wide)) {
+    wide = kLongUncPrefix + wide.substr(2);
+  }
+  return true;
+}
+
 bool ProgramPathUtf8(std::string& path) {
   std::wstring wide;
   return WideFromCall([](wchar_t* buffer,
@@ -103,7 +148,7 @@ bool ShortPathUtf8(const char* path, std::string& shortPath) {
 
 DWORD FileAttributesUtf8(const char* path) {
   std::wstring wide;
-  if (!WideFromUtf8(path, wide)) {
+  if (!WidePathFromUtf8(path, wide)) {
     ::SetLastError(ERROR_NO_UNICODE_TRANSLATION);
     return INVALID_FILE_ATTRIBUTES;
   }
@@ -114,7 +159,7 @@ bool FileSizeUtf8(const char* path, unsigned long long& size) {
   constexpr int kHighPartShift = 32;
   std::wstring wide;
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!WideFromUtf8(path, wide) ||
+  if (!WidePathFromUtf8(path, wide) ||
       !::GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) {
     return false;
   }
@@ -125,7 +170,7 @@ bool FileSizeUtf8(const char* path, unsigned long long& size) {
 
 HANDLE CreateFileUtf8(const char* path, DWORD access, DWORD share, DWORD disposition, DWORD flags) {
   std::wstring wide;
-  if (!WideFromUtf8(path, wide)) {
+  if (!WidePathFromUtf8(path, wide)) {
     ::SetLastError(ERROR_NO_UNICODE_TRANSLATION);
     return INVALID_HANDLE_VALUE;
   }

@@ -25,11 +25,22 @@ bool Utf8FromWide(const std::wstring& wide, FixedText& utf8);
 // empty); 0 when there is none or it cannot be converted.
 DWORD CurrentFolderUtf8(FixedText& folder);
 
+// The current folder whatever its length; false when there is none or it
+// cannot be converted.
+bool CurrentFolderUtf8(std::string& folder);
+
+// `path` as UTF-16 for a wide call: a full path too long for the classic
+// limit gets the "\\?\" form, which the wide calls take up to 32767
+// characters. False, with `wide` empty, when it is not valid UTF-8.
+bool WidePathFromUtf8(const char* path, std::wstring& wide);
+
 // The full path of the running program; false when there is none.
 bool ProgramPathUtf8(std::string& path);
 
 // The short (8.3) form of the existing `path`; false when it has none.
 bool ShortPathUtf8(const char* path, std::string& shortPath);
+
+// The calls below take paths of any length (WidePathFromUtf8).
 
 // GetFileAttributesW of `path`; a path that is not UTF-8 names nothing
 // (INVALID_FILE_ATTRIBUTES, last error ERROR_NO_UNICODE_TRANSLATION).

@@ -15,10 +15,16 @@ constexpr int kNoPositionShown = -1;
 // fewer frames than it has positions.
 constexpr ULONGLONG kProgressFrameMs = 20;
 
+// A start command refused at its issue is tried this often, this far apart.
+constexpr int kStartCommandTries = 5;
+constexpr DWORD kStartCommandPauseMs = 250;
+// How often a pause looks at the stop flag.
+constexpr DWORD kStopLookMs = 10;
+
 enum class SendEnd {
   kSent,
-  // Told to stop before the device took the start command: nothing of the
-  // image went out.
+  // Told to stop: before the device took the start command nothing of the
+  // image went out; stopped by the run's time limit, part of it may have.
   kStopped,
   kFailed,
   // A cancelled write never ended: the system may still read the image.
@@ -36,6 +42,13 @@ SendEnd NotSent(const PipeTransfer& transfer, SendEnd end) {
 int ProgressPosition(DWORD sent, DWORD size, DWORD step) {
   const DWORD units = sent / step;
   return static_cast<int>(sent >= size || units > kProgressUnits ? kProgressUnits : units);
+}
+
+// A write that failed at its issue with one of these cannot go out later:
+// the device or its pipe is gone.
+bool PipeGone(DWORD error) {
+  return error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED ||
+         error == ERROR_INVALID_HANDLE || error == ERROR_NO_DATA;
 }
 
 bool Write(PipeTransfer& transfer, HANDLE pipe, const BYTE* data, DWORD length) {
@@ -58,8 +71,10 @@ SendEnd SendPayload(SenderView& view, PipeTransfer& transfer, DeadlineCalls& cal
     const DWORD chunk = left <= kChunkSize ? left : kChunkSize;
     // Each chunk has its own time: the limit is on a device that stops
     // taking data, not on a large image.
-    calls.StartDeadline(g_senderSetup.chunkGiveUpMs);
-    if (!Write(transfer, pipe, payload + sent, chunk)) return NotSent(transfer, SendEnd::kFailed);
+    calls.StartDeadline(g_senderSetup.chunkGiveUpMs, &g_bStopNow);
+    if (!Write(transfer, pipe, payload + sent, chunk)) {
+      return NotSent(transfer, calls.Stopped() ? SendEnd::kStopped : SendEnd::kFailed);
+    }
     sent += chunk;
     g_nImageSent.store(sent, std::memory_order_relaxed);
     const int position = ProgressPosition(sent, size, step);
@@ -74,6 +89,25 @@ SendEnd SendPayload(SenderView& view, PipeTransfer& transfer, DeadlineCalls& cal
   return SendEnd::kSent;
 }
 
+// The start command, written again while it fails at its issue for another
+// reason than a pipe that is gone: nothing of a write refused at its issue
+// reached the device, so it cannot get the command twice. A few tries over
+// about a second, each pause cut short by a stop.
+bool WriteStartCommand(PipeTransfer& transfer, DeadlineCalls& calls, HANDLE pipe,
+                       const BYTE* image) {
+  for (int attempt = 1;; ++attempt) {
+    if (Write(transfer, pipe, image, kStartCommandSize)) return true;
+    if (!transfer.LastFailedAtIssue() || PipeGone(transfer.LastError()) ||
+        attempt >= kStartCommandTries || calls.Stopped()) {
+      return false;
+    }
+    for (DWORD waited = 0; waited < kStartCommandPauseMs && !calls.Stopped();
+         waited += kStopLookMs) {
+      ::Sleep(kStopLookMs);
+    }
+  }
+}
+
 // `size` is at least kHeaderCheckSize.
 SendEnd SendImage(SenderView& view, HANDLE pipe, const BYTE* image, DWORD size) {
   DeadlineCalls calls(g_senderSetup.calls ? *g_senderSetup.calls : PipeCalls::Real());
@@ -83,7 +117,7 @@ SendEnd SendImage(SenderView& view, HANDLE pipe, const BYTE* image, DWORD size) 
   // tells the sender to stop. An unplugged device ends the program through
   // the presence watch meanwhile; a broken pipe fails the write at once.
   calls.StartDeadline(DeadlineCalls::kNoDeadline, &g_bStopBeforeImage);
-  if (!Write(transfer, pipe, image, kStartCommandSize)) {
+  if (!WriteStartCommand(transfer, calls, pipe, image)) {
     return NotSent(transfer, calls.Stopped() ? SendEnd::kStopped : SendEnd::kFailed);
   }
   return SendPayload(view, transfer, calls, pipe, image + kImageHeaderSize,

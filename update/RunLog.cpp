@@ -58,10 +58,10 @@ std::string RunLog::DefaultPath() {
 
 void RunLog::RunStarted(const char* version) { Append(Line("run started, Quelvo %s", version)); }
 
-void RunLog::DeviceReplied(const unsigned char* reply, size_t size) {
+void RunLog::DeviceReplied(const unsigned char* reply, size_t size, unsigned replyMs) {
   std::string hex;
   for (size_t i = 0; i < size; ++i) hex += Line(i == 0 ? "%02X" : " %02X", reply[i]);
-  Append("device reply: " + hex);
+  Append("device reply: " + hex + Line(", %u ms after the request", replyMs));
 }
 
 void RunLog::StageEnded(const char* fileName, unsigned long long fileBytes, const char* outcome,
@@ -72,17 +72,22 @@ void RunLog::StageEnded(const char* fileName, unsigned long long fileBytes, cons
 
 void RunLog::MessageShown(const char* text) { Append(Line("message box: \"%s\"", text)); }
 
+void RunLog::EndTextShown(const char* text) { Append(Line("shown: \"%s\"", text)); }
+
 void RunLog::MessageNotShown(const char* text) {
   Append(Line("message, no box (unattended): \"%s\"", text));
 }
 
-void RunLog::UnattendedStarted(const char* folder, unsigned waitSeconds) {
-  Append(Line("unattended update: files from \"%s\"; waits up to %u s for the device", folder,
-              waitSeconds));
+void RunLog::UnattendedStarted(const char* folder, unsigned waitSeconds, unsigned timeoutSeconds) {
+  const std::string limit =
+      timeoutSeconds ? Line("the run may take up to %u s", timeoutSeconds) : "the run has no limit";
+  // The folder whole, whatever its length: a line is cut at kLineBytes.
+  Append(std::string("unattended update: files from \"") + folder + "\"; " +
+         Line("waits up to %u s for the device; %s", waitSeconds, limit.c_str()));
 }
 
-void RunLog::UnattendedEnded(int exitCode, const char* meaning) {
-  Append(Line("unattended update ended: exit code %d, %s", exitCode, meaning));
+void RunLog::UnattendedEnded(const char* how, int exitCode, const char* meaning) {
+  Append(Line("unattended update ended: %s; exit code %d, %s", how, exitCode, meaning));
 }
 
 void RunLog::RunEnded(const char* how) { Append(Line("run ended: %s", how)); }

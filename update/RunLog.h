@@ -28,17 +28,23 @@ class RunLog {
   void AlsoWriteTo(UniqueHandle file) { m_also = std::move(file); }
 
   void RunStarted(const char* version);
-  void DeviceReplied(const unsigned char* reply, size_t size);
-  // `outcome`: "sent", "skipped", "failed: <why>"...
+  // `replyMs`: from the request to the reply.
+  void DeviceReplied(const unsigned char* reply, size_t size, unsigned replyMs);
+  // `outcome`: the words of the stage's row of the end table.
   void StageEnded(const char* fileName, unsigned long long fileBytes, const char* outcome,
                   unsigned long long bytesSent, double seconds);
   void MessageShown(const char* text);
+  // The text a run's end shows on the stage line.
+  void EndTextShown(const char* text);
   // A box's text written here instead of being shown: no one is there.
   void MessageNotShown(const char* text);
   // An update without a person: where its files come from, how long it waits
-  // for the device, and the exit code it ends with.
-  void UnattendedStarted(const char* folder, unsigned waitSeconds);
-  void UnattendedEnded(int exitCode, const char* meaning);
+  // for the device, the run's time limit (0: none), and the exit code it
+  // ends with.
+  void UnattendedStarted(const char* folder, unsigned waitSeconds, unsigned timeoutSeconds);
+  // `how`: the words of the end table's row the program ends with.
+  void UnattendedEnded(const char* how, int exitCode, const char* meaning);
+  // `how`: the words of the run's row of the end table.
   void RunEnded(const char* how);
 
   const std::string& Path() const { return m_path; }

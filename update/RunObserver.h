@@ -7,38 +7,30 @@
 // nothing.
 #include <cstddef>
 
-// Why a run ended, the first reason that came up.
-enum class RunOutcome {
-  kAllSent,         // went through every stage and sent at least one image
-  kNothingToSend,   // went through every stage and sent no image
-  kNoDevice,        // no device was attached at the click
-  kLibraryMissing,  // the device library could not be loaded
-  kNotIdentified,   // the device did not answer the identification as ours
-  kBadFile,         // an update file cannot be read or is no update file
-  kTransferFailed,  // the device did not take an image, or its pipe did not open
-  kDeviceLost,      // the device went while the run needed it
-  kClosed,          // the dialog was closed before the last stage
-};
+#include "update/RunEnd.h"
 
 class RunObserver {
  public:
   virtual void RunStarted() {}
-  // The device's identification reply, as the listener received it.
-  virtual void DeviceIdentified(const unsigned char* /*reply*/, size_t /*size*/) {}
+  // The device's identification reply, as the listener received it, and
+  // how long after the request it came.
+  virtual void DeviceIdentified(const unsigned char* /*reply*/, size_t /*size*/,
+                                unsigned /*replyMs*/) {}
   // An image goes to the device now; `stageText` is the stage line's text.
   virtual void ImageStarted(const char* /*stageText*/) {}
   // The bar's position while an image goes out, and once more at its end.
   virtual void ProgressShown(int /*position*/) {}
   // The image went out whole, or its stage failed.
   virtual void ImageEnded(bool /*whole*/) {}
-  // `outcome`: "sent", "skipped: ...", "failed: ..."; `payloadSent`: the
-  // payload bytes that went out.
+  // `end`: the stage's row of the end table (update/RunEnd.h);
+  // `payloadSent`: the payload bytes that went out.
   virtual void StageEnded(const char* /*fileName*/, unsigned long long /*fileBytes*/,
-                          const char* /*outcome*/, unsigned long long /*payloadSent*/,
-                          double /*seconds*/) {}
-  // Once per run, right before RunEnded.
-  virtual void RunConcluded(RunOutcome /*outcome*/) {}
-  virtual void RunEnded(const char* /*how*/) {}
+                          RunEnd /*end*/, unsigned long long /*payloadSent*/, double /*seconds*/) {}
+  // The text an end shows on the stage or result line (a box's text is the
+  // dialog's to tell).
+  virtual void EndTextShown(const char* /*text*/) {}
+  // Once per run: the first reason for the run to end that came up.
+  virtual void RunEnded(RunEnd /*end*/) {}
 
   // For a run that tells nobody.
   static RunObserver& Nobody();

@@ -9,6 +9,6 @@ HANDLE g_hPipeOut = INVALID_HANDLE_VALUE;
 std::atomic<LONG> g_bStageDone{0};
 std::atomic<LONG> g_bStageFailed{0};
 std::atomic<LONG> g_bStopBeforeImage{0};
+std::atomic<LONG> g_bStopNow{0};
 SenderSetup g_senderSetup = {nullptr, kChunkGiveUpMs};
-std::atomic<LONG> g_bDeviceAck{0};
-BYTE g_ackReply[kAckReplySize] = {};
+PipeCalls* g_listenerCalls = nullptr;

@@ -29,6 +29,9 @@ extern std::atomic<LONG> g_bStageFailed;
 // sender whose start command the device has not taken yet stops without
 // sending anything of its image; once it has, the image goes out whole.
 extern std::atomic<LONG> g_bStopBeforeImage;
+// Set by the update run when the run's time limit passes: the sender stops
+// at once, its write in flight cancelled, inside the image too.
+extern std::atomic<LONG> g_bStopNow;
 
 // What every image sender works with besides its image, taken as it starts:
 // the pipe calls beneath its deadlines (nullptr: the real ones) and how long
@@ -41,8 +44,6 @@ struct SenderSetup {
 };
 extern SenderSetup g_senderSetup;
 
-// Set by the identification listener when this run's reply began with 'T';
-// read by the run once the listener has ended.
-extern std::atomic<LONG> g_bDeviceAck;
-constexpr DWORD kAckReplySize = 10;
-extern BYTE g_ackReply[kAckReplySize];
+// The calls beneath every identification listener's deadlines; nullptr:
+// the real ones. A test may put calls of its own in place.
+extern PipeCalls* g_listenerCalls;

@@ -1,10 +1,8 @@
 #include "update/UpdateFile.h"
 
 #include <cstring>
-#include <string>
 
 #include "framework/File.h"
-#include "text/FormatFixed.h"
 #include "text/Utf8Path.h"
 
 namespace {
@@ -40,19 +38,6 @@ HeaderCheck CheckUpdateHeader(const char* path, BYTE (&header)[kHeaderCheckSize]
 }
 
 bool SendFlagSet(const BYTE (&header)[kHeaderCheckSize]) { return header[kSendFlagOffset] != 0; }
-
-void FormUpdateFilePath(const char* folder, const char* fileName, FixedText& path) {
-  if (folder[0] != '\0') {
-    if (FormatFixed(path, "%s\\%s", folder, fileName) >= 0) return;
-    std::string shortFolder;
-    if (ShortPathUtf8(folder, shortFolder) &&
-        FormatFixed(path, "%s\\%s", shortFolder.c_str(), fileName) >= 0) {
-      return;
-    }
-  }
-  // Relative: the system finds it in the current folder.
-  FormatFixed(path, "%s", fileName);
-}
 
 bool LoadUpdateImage(const char* path, const BYTE (&checked)[kHeaderCheckSize],
                      UniqueHeapBlock& image, DWORD& size) {

@@ -32,13 +32,6 @@ HeaderCheck CheckUpdateHeader(const char* path, BYTE (&header)[kHeaderCheckSize]
 
 bool SendFlagSet(const BYTE (&header)[kHeaderCheckSize]);
 
-// The path of the update file `fileName` ("firmware.qv9") in `folder`, the
-// current folder ("" when it is too long to read), in 260 bytes: the full
-// path; where that does not fit, through the folder's short form; failing
-// that, the bare name, which the system finds in the current folder. A path
-// is never cut, so it cannot name another file.
-void FormUpdateFilePath(const char* folder, const char* fileName, FixedText& path);
-
 // Reads the whole file into one heap block, which must be the file whose
 // header passed: at least kHeaderCheckSize bytes, marked, its send flag set
 // and its first kHeaderCheckSize bytes those of `checked`. False when the

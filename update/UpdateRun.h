@@ -10,26 +10,22 @@
 #include "base/UniqueResource.h"
 #include "device/TimerResolution.h"
 #include "framework/AfxString.h"
+#include "framework/MessagePump.h"
+#include "update/RunEnd.h"
 #include "update/RunObserver.h"
+#include "update/RunPlan.h"
 #include "update/UpdateFile.h"
 #include "update/UpdateRunHost.h"
 #include "update/UpdateStages.h"
 
-// The identification request, written alone on "PIPE00"; the device answers
-// on "PIPE01" (update/AckListener.h).
-constexpr char kIdentificationRequest = '!';
-constexpr DWORD kIdentificationPollBudget = 1000;
-// How long the run waits for the device's reply, by the clock: long enough
-// for a slow library or a busy bus, short enough that a silent device is
-// called so soon. A device that answers at once is not kept waiting.
-constexpr DWORD kIdentificationLimitMs = 3000;
-
 // The dialog's state the run works on; the dialog keeps it by name.
 struct UpdateRunState {
-  const bool& deviceReady;            // set by the presence watch
-  bool& updating;                     // read by the presence watch's unplug rule
-  bool& awaitingNextDevice;           // set after a complete run (PresenceFlags)
-  bool (&stageFile)[kStageCount];     // the stage's file is there
+  const bool& deviceReady;   // set by the presence watch
+  bool& updating;            // read by the presence watch's unplug rule
+  bool& awaitingNextDevice;  // set after a complete run (PresenceFlags)
+  // The run's plan: the stage's file was there when the run began, and its
+  // full path.
+  bool (&stageFile)[kStageCount];
   CString (&stagePath)[kStageCount];  // indexed by UpdateStage::pathSlot
 };
 
@@ -51,6 +47,10 @@ class UpdateRun {
   // failed, or as soon as the sender has stopped when the device had not
   // taken the start command; the caller does not close now.
   bool DeferClose();
+  // The whole run's time limit passed: the run ends as a close does, and the
+  // write in flight is cancelled, even inside an image; the device keeps
+  // what it took. False when no run is under way.
+  bool EndForTimeLimit();
   // After a fatal box: gives the timer resolution back, which ExitProcess
   // would not, then ends the program; during a run on a host whose fatal
   // ends do not end the program, only notes why the run is to end.
@@ -65,13 +65,18 @@ class UpdateRun {
   enum class RunPhase { kIdle, kIdentifying, kStaging, kSending };
   enum class StageEnd { kSkipped, kSent, kEndRun };
 
+  // The run ends as `end` says (update/RunEnd.h): the first reason is kept,
+  // the stage ends with it and the user is shown its text.
+  void EndWith(RunEnd end);
+  void ShowEnd(RunEnd end);
+  // Keeps the first reason of a run to end, told with its end.
+  void NoteEnd(RunEnd end);
+
+  // The handshake (update/Identification.h); false when the run ends.
   bool IdentifyDevice();
-  // Dispatches the dialog's messages until the listener has ended (the reply
-  // came), kIdentificationLimitMs have passed or a close was asked for.
-  void AwaitReply(HANDLE listener);
-  // "PIPE00" of the device the watch found; empty once `listener`, if any,
-  // has been stopped and the reason it could not be opened has been shown.
-  UniqueHandle OpenPipeOut(HANDLE listener = nullptr);
+  // "PIPE00" of the device the watch found; empty once the reason it could
+  // not be opened has been shown.
+  UniqueHandle OpenPipeOut();
   void PrepareStages();
   void ClearStageLines();
   StageEnd RunStage(int stage);
@@ -80,33 +85,27 @@ class UpdateRun {
   UniqueHandle StartSender(UniqueHeapBlock& image, DWORD size, UniqueHandle& pipe);
   StageEnd AwaitSender(HANDLE sender);
   void PumpUntilStageEnds(HANDLE sender);
-  // Dispatches one waiting message of this thread as the dialog's own loop
-  // would, or sleeps until one arrives, `worker` ends or `waitMs` pass,
-  // instead of spinning a core the worker and the device need. True once
-  // `worker` has ended.
-  bool PumpOnce(HANDLE worker, DWORD waitMs);
-  // Says on the stage line how a run through every stage ended.
-  void SayRunEnd(bool anySent);
   // Tells the observer the bar's position when it has changed.
   void ReportProgress();
-  void ShowMessage(const char* key);
   void ReportStage(int stage, ULONGLONG startedMs);
   // Once per run, whichever way it ends first.
-  void ReportRunEnd(const char* how);
-  // Keeps the first reason of a run to end, told with its end.
-  void NoteOutcome(RunOutcome outcome);
+  void ReportRunEnd();
 
   UpdateRunHost& m_host;
   UpdateRunState m_state;
   RunObserver& m_observer;
+  MessagePump m_pump;
   RunPhase m_phase = RunPhase::kIdle;
-  // A close came while the run could not end at once (DeferClose).
+  // A close or the time limit came while the run could not end at once.
   bool m_closeRequested = false;
   // What the observer has been told of the run and of its current stage.
   bool m_runReported = false;
-  bool m_outcomeNoted = false;
-  RunOutcome m_outcome = RunOutcome::kClosed;
-  const char* m_stageOutcome = nullptr;
+  bool m_endNoted = false;
+  RunEnd m_end = RunEnd::kClosed;
+  RunEnd m_stageEnd = RunEnd::kStageSkippedAbsent;
+  // How a close that came while the run could not end at once ends it.
+  RunEnd m_closeEnd = RunEnd::kClosed;
+  RunPlan m_plan;
   unsigned long long m_payloadSent = 0;
   int m_shownPosition = 0;
   // Held for the whole run, so that its polls one millisecond apart are.

@@ -4,12 +4,15 @@
 // its SenderView.
 #include <windows.h>
 
+#include <string>
+
 #include "base/FixedText.h"
 #include "device/DialogHost.h"
+#include "framework/MessagePump.h"
 #include "text/Utf8Path.h"
 #include "update/SenderView.h"
 
-class UpdateRunHost : public DialogHost, public SenderView {
+class UpdateRunHost : public DialogHost, public SenderView, public MessagePump::Keys {
  public:
   // A message box (MB_OK: exclamation icon); returns once it is closed, its
   // modal loop dispatching the dialog's messages meanwhile.
@@ -35,15 +38,12 @@ class UpdateRunHost : public DialogHost, public SenderView {
   // Runs the presence watch's probe now: a device that has gone while an
   // update is under way ends the program there, as at any tick.
   virtual void ProbeDeviceNow() = 0;
-  // The dialog's own handling of a message the run's pump took off the
-  // queue (its keys: Escape, Enter, Tab); false leaves it to the pump.
-  virtual bool HandleDialogMessage(MSG& msg) = 0;
   // Moves the keyboard focus on to the next control if the update button
   // has it.
   virtual void MoveFocusFromUpdateButton() = 0;
-  // The folder the update files are taken from, in UTF-8, as
-  // CurrentFolderUtf8 gives it: its length, or 0 when there is none.
-  virtual DWORD UpdateFolder(FixedText& folder) { return CurrentFolderUtf8(folder); }
+  // The folder the update files are taken from: full, in UTF-8, of any
+  // length; false when there is none.
+  virtual bool UpdateFolder(std::string& folder) { return CurrentFolderUtf8(folder); }
 
  protected:
   ~UpdateRunHost() = default;

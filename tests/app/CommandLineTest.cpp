@@ -162,7 +162,34 @@ TEST(CommandLine, RelativePathsAreMadeFullAgainstTheCurrentFolder) {
   ASSERT_TRUE(FullPathOf("updates", full));
   EXPECT_EQ(full, std::string(current) + "\\updates");
   EXPECT_FALSE(FullPathOf("", full));
-  EXPECT_FALSE(FullPathOf(std::string(MAX_PATH, 'a'), full));
+  // Past the classic limit too: the wide calls take long paths.
+  const std::string longName(MAX_PATH, 'a');
+  ASSERT_TRUE(FullPathOf(longName, full));
+  EXPECT_EQ(full, std::string(current) + "\\" + longName);
+}
+
+TEST(CommandLine, TimeoutIsTheRunsLimitInSecondsWithADefault) {
+  struct TimeoutCase {
+    const char* text;
+    bool understood;
+    unsigned timeoutSeconds;
+  };
+  const TimeoutCase cases[] = {
+      {"/auto", true, kDefaultTimeoutSeconds},
+      {"/auto /timeout:5", true, 5},
+      {"/auto -TIMEOUT:0", true, 0},
+      {"/auto /timeout:604800", true, kMaxWaitSeconds},
+      {"/auto /timeout", false, kDefaultTimeoutSeconds},
+      {"/auto /timeout:1.5", false, kDefaultTimeoutSeconds},
+      {"/auto /timeout:604801", false, kDefaultTimeoutSeconds},
+      {"/auto /timeout:5 /timeout:6", false, 5},
+  };
+  EXPECT_EQ(kDefaultTimeoutSeconds, 600u);
+  for (const TimeoutCase& c : cases) {
+    const CommandLine line = ParseCommandLine(c.text);
+    EXPECT_EQ(line.understood, c.understood) << c.text;
+    EXPECT_EQ(line.timeoutSeconds, c.timeoutSeconds) << c.text;
+  }
 }
 
 }  // namespace

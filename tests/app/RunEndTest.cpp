@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/ExitCode.h"
 #include "app/RunSurroundings.h"
 #include "harness/support/TempFolder.h"
 #include "harness/support/TestFiles.h"
+#include "update/RunEnd.h"
 
 namespace {
 
@@ -52,14 +52,13 @@ class RunEndTest : public ::testing::Test {
   RunEndTest() : surroundings(RunLog(std::string())) { surroundings.UseEventSink(sink); }
 
   // One run: firmware.qv9 sent, KALDER_IMG.qv9 skipped or failed.
-  void TellRun(RunOutcome outcome, const unsigned char* reply, size_t replySize) {
+  void TellRun(RunEnd end, const unsigned char* reply, size_t replySize) {
     surroundings.SetUpdateFolder(folder.path().c_str());
     surroundings.RunStarted();
-    surroundings.DeviceIdentified(reply, replySize);
-    surroundings.StageEnded("firmware.qv9", 3, "sent", 3, 0.25);
-    surroundings.StageEnded("KALDER_IMG.qv9", 0, "skipped: no such file", 0, 0.0);
-    surroundings.RunConcluded(outcome);
-    surroundings.RunEnded("went through every stage");
+    surroundings.DeviceIdentified(reply, replySize, 0);
+    surroundings.StageEnded("firmware.qv9", 3, RunEnd::kStageSent, 3, 0.25);
+    surroundings.StageEnded("KALDER_IMG.qv9", 0, RunEnd::kStageSkippedAbsent, 0, 0.0);
+    surroundings.RunEnded(end);
   }
 
   TempFolder folder;
@@ -69,9 +68,9 @@ class RunEndTest : public ::testing::Test {
 
 TEST_F(RunEndTest, EachRunEndsAsAnEventWhoseIdIsItsExitCode) {
   const std::wstring folderWide(folder.path().begin(), folder.path().end());
-  TellRun(RunOutcome::kAllSent, kReply, sizeof kReply);
-  TellRun(RunOutcome::kDeviceLost, kReply, sizeof kReply);
-  TellRun(RunOutcome::kNothingToSend, kReply, sizeof kReply);
+  TellRun(RunEnd::kComplete, kReply, sizeof kReply);
+  TellRun(RunEnd::kDeviceLost, kReply, sizeof kReply);
+  TellRun(RunEnd::kNoUpdateFile, kReply, sizeof kReply);
   ASSERT_EQ(sink.events.size(), 3u);
   const struct {
     ExitCode code;
@@ -96,12 +95,12 @@ TEST_F(RunEndTest, ReportAppendsOneFlushedLinePerRunAndKeepsWhatWasThere) {
   ASSERT_TRUE(WriteText(report, "{\"earlier\":true}\n"));
   ASSERT_TRUE(surroundings.OpenReport(report));
 
-  TellRun(RunOutcome::kAllSent, kReply, sizeof kReply);
+  TellRun(RunEnd::kComplete, kReply, sizeof kReply);
   // Read while the program still holds the file: each line is there at once.
   std::vector<std::string> lines = Lines(ReadAll(report));
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], "{\"earlier\":true}");
-  TellRun(RunOutcome::kDeviceLost, kOddReply, sizeof kOddReply);
+  TellRun(RunEnd::kDeviceLost, kOddReply, sizeof kOddReply);
   lines = Lines(ReadAll(report));
   ASSERT_EQ(lines.size(), 3u);
 

@@ -1,17 +1,25 @@
-// /auto end to end: the real program against its own emulated device, one
-// row per exit code. Every row checks that no message box appeared (one
-// would hold an unattended program for good) and that the driver installer
-// was not started; the good row checks every byte the device received and
-// that the /log file names each file.
+// /auto end to end, one case per row of the end table (update/RunEnd.h): the
+// real program against its own emulated device is made to end that way, and
+// then it exits with the row's code (spelled here too, as scripts read it),
+// its log names the row's words and the code's meaning, and the row's text
+// is in the log (a box's text, written instead of shown, or the stage
+// line's). Every case checks that no message box appeared (one would hold an
+// unattended program for good) and that the driver installer was not
+// started; the good ones check every byte the device received. The rows
+// that no emulated device can bring about are listed with the test that
+// shows them.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
+#include "app/resource.h"
 #include "harness/session/UpdateImages.h"
 #include "harness/session/UpdateSession.h"
 #include "harness/session/WireReference.h"
 #include "harness/support/TestFiles.h"
+#include "update/RunEnd.h"
 #include "update/UpdateStages.h"
 
 namespace {
@@ -19,26 +27,46 @@ namespace {
 // Relative and with a blank: the command line's quoting and the program's
 // current folder both take part.
 constexpr char kFilesFolder[] = "update files";
+constexpr char kMovedFolder[] = "update files moved";
 constexpr char kLogName[] = "bench run.log";
 constexpr char kCommonArguments[] = "/auto /folder:\"update files\" \"/log:bench run.log\"";
 constexpr char kInstallerLog[] = "Prossel.log";
 constexpr DWORD kExitBoundMs = 60000;
 
-// Into the image of the first stage: the device is unplugged mid-image.
 constexpr size_t kFirstImagePayload = 8 * wire::kChunkBytes;
-constexpr unsigned long long kUnplugAfterBytes = 1 + wire::kStartCommandBytes + 5000;
+// Into the image of the first stage.
+constexpr unsigned long long kIntoFirstImage = 1 + wire::kStartCommandBytes + 5000;
 // The identification opens "PIPE00" first, the first stage second.
 constexpr unsigned kFirstStageOpen = 2;
+// Longer than any case runs: the device never takes the start command.
+constexpr DWORD kNeverMs = 600000;
+// The device holds inside the first image while the test acts.
+constexpr DWORD kHoldMs = 3000;
+// The wait a device attaching later fits in, in seconds: read as
+// milliseconds it would be over long before.
+constexpr DWORD kAttachAfterMs = 3000;
+constexpr unsigned kTimeLimitSeconds = 5;
+constexpr ULONGLONG kLimitSlackMs = 8000;
 
-enum class Files { kNone, kEveryStage, kFirstNotMarked };
+enum class Files { kNone, kEveryStage, kFirstNotMarked, kFirstTooShort, kEveryFlagZero, kMixed };
+
+struct Context {
+  UpdateSession& session;
+  std::string filesFolder;
+};
 
 struct UnattendedCase {
   const char* name;
+  RunEnd end;
+  int exitCode;  // as scripts read it
   Files files;
   void (*device)(DeviceEmulatorConfig& config);  // nullptr: a good device
   bool withLibrary;
   const char* moreArguments;
-  DWORD exitCode;
+  // Run once the program has started; nullptr: nothing.
+  void (*during)(Context& context);
+  // The stage rows the log names, in stage order; empty: not looked at.
+  std::vector<RunEnd> stages;
 };
 
 void PrintTo(const UnattendedCase& c, std::ostream* out) { *out << c.name; }
@@ -48,21 +76,215 @@ std::vector<Bytes> EveryStageImage() {
           MakeImage(3000, 4)};
 }
 
+// The files of the folder, and what the device must get of them.
+std::vector<Bytes> FolderImages(Files files) {
+  std::vector<Bytes> images = EveryStageImage();
+  switch (files) {
+    case Files::kNone:
+      return {};
+    case Files::kEveryStage:
+      return images;
+    case Files::kFirstNotMarked:
+      images[0] = Marked(images[0], 'X');
+      return images;
+    case Files::kFirstTooShort:
+      images[0] = Truncated(images[0], 1027);
+      return images;
+    case Files::kEveryFlagZero:
+      for (size_t stage = 0; stage < images.size(); ++stage) {
+        images[stage] = MakeImage(100, static_cast<unsigned>(stage), 0);
+      }
+      return images;
+    case Files::kMixed:
+      // Marked not to be sent, absent, then two that go.
+      images[0] = MakeImage(100, 9, 0);
+      images[1].clear();
+      return images;
+  }
+  return images;
+}
+
+void CloseTheDialog(Context& context) {
+  const uidriver::DialogWindow dialog = context.session.app.WaitForMainDialog();
+  ASSERT_TRUE(dialog);
+  ASSERT_TRUE(dialog.Click(IDCANCEL));
+}
+
 const UnattendedCase kCases[] = {
-    {"EveryFileSent", Files::kEveryStage, nullptr, true, "", 0},
-    {"NoUpdateFile", Files::kNone, nullptr, true, "", 1},
-    {"NoDeviceWithinTheWait", Files::kEveryStage,
-     [](DeviceEmulatorConfig& config) { config.present = false; }, true, "/wait:1", 2},
-    {"LibraryMissing", Files::kEveryStage, nullptr, false, "", 3},
-    {"NotIdentified", Files::kEveryStage,
-     [](DeviceEmulatorConfig& config) { config.reply = Bytes(10, 'X'); }, true, "", 4},
-    {"NotAnUpdateFile", Files::kFirstNotMarked, nullptr, true, "", 5},
-    {"PipeNotOpened", Files::kEveryStage,
-     [](DeviceEmulatorConfig& config) { config.refusePipe00Open = kFirstStageOpen; }, true, "", 6},
-    {"DeviceLostMidImage", Files::kEveryStage,
-     [](DeviceEmulatorConfig& config) { config.unplugAfterBytes = kUnplugAfterBytes; }, true, "",
-     7},
-    {"CommandLineNotUnderstood", Files::kEveryStage, nullptr, true, "/wait:soon", 9},
+    {"EveryFileSent",
+     RunEnd::kComplete,
+     0,
+     Files::kEveryStage,
+     nullptr,
+     true,
+     "",
+     nullptr,
+     {RunEnd::kStageSent, RunEnd::kStageSent, RunEnd::kStageSent, RunEnd::kStageSent}},
+    {"SomeMarkedNotToSendSomeAbsent",
+     RunEnd::kComplete,
+     0,
+     Files::kMixed,
+     nullptr,
+     true,
+     "",
+     nullptr,
+     {RunEnd::kStageSkippedSendFlag, RunEnd::kStageSkippedAbsent, RunEnd::kStageSent,
+      RunEnd::kStageSent}},
+    // /wait is seconds: the device attaches seconds into it.
+    {"DeviceAttachesDuringTheWait",
+     RunEnd::kComplete,
+     0,
+     Files::kEveryStage,
+     [](DeviceEmulatorConfig& config) { config.attachAfterMs = kAttachAfterMs; },
+     true,
+     "/wait:20",
+     nullptr,
+     {}},
+    {"NoUpdateFile", RunEnd::kNoUpdateFile, 1, Files::kNone, nullptr, true, "", nullptr, {}},
+    {"EveryFileMarkedNotToSend",
+     RunEnd::kNothingMarkedToSend,
+     1,
+     Files::kEveryFlagZero,
+     nullptr,
+     true,
+     "",
+     nullptr,
+     {RunEnd::kStageSkippedSendFlag, RunEnd::kStageSkippedSendFlag, RunEnd::kStageSkippedSendFlag,
+      RunEnd::kStageSkippedSendFlag}},
+    {"NoDeviceWithinTheWait",
+     RunEnd::kNoDeviceWithinWait,
+     2,
+     Files::kEveryStage,
+     [](DeviceEmulatorConfig& config) { config.present = false; },
+     true,
+     "/wait:1",
+     nullptr,
+     {}},
+    {"ClosedWhileWaiting",
+     RunEnd::kClosedWhileWaiting,
+     2,
+     Files::kEveryStage,
+     [](DeviceEmulatorConfig& config) { config.present = false; },
+     true,
+     "/wait:60",
+     CloseTheDialog,
+     {}},
+    {"LibraryMissing",
+     RunEnd::kLibraryMissing,
+     3,
+     Files::kEveryStage,
+     nullptr,
+     false,
+     "",
+     nullptr,
+     {}},
+    {"NotIdentified",
+     RunEnd::kNotIdentified,
+     4,
+     Files::kEveryStage,
+     [](DeviceEmulatorConfig& config) { config.reply = Bytes(10, 'X'); },
+     true,
+     "",
+     nullptr,
+     {}},
+    {"NotAnUpdateFile",
+     RunEnd::kNotUpdateFile,
+     5,
+     Files::kFirstNotMarked,
+     nullptr,
+     true,
+     "",
+     nullptr,
+     {}},
+    {"TooShort", RunEnd::kFileUnreadable, 5, Files::kFirstTooShort, nullptr, true, "", nullptr, {}},
+    // The folder goes away while the first of four files is sent.
+    {"FolderRenamedDuringTheFirstFile",
+     RunEnd::kPlannedFileGone,
+     5,
+     Files::kEveryStage,
+     [](DeviceEmulatorConfig& config) {
+       config.holdAfterBytes = kIntoFirstImage;
+       config.holdMs = kHoldMs;
+     },
+     true,
+     "",
+     [](Context& context) {
+       ASSERT_TRUE(context.session.device.WaitForTotalBytes(kIntoFirstImage, kExitBoundMs));
+       ASSERT_TRUE(::MoveFileA(context.filesFolder.c_str(),
+                               context.session.folder.InCurrentFolder(kMovedFolder).c_str()));
+     },
+     {RunEnd::kStageSent, RunEnd::kPlannedFileGone}},
+    {"PipeNotOpened",
+     RunEnd::kPipeNotOpened,
+     6,
+     Files::kEveryStage,
+     [](DeviceEmulatorConfig& config) { config.refusePipe00Open = kFirstStageOpen; },
+     true,
+     "",
+     nullptr,
+     {}},
+    {"PipeBroken",
+     RunEnd::kTransferFailed,
+     6,
+     Files::kEveryStage,
+     [](DeviceEmulatorConfig& config) { config.breakPipe00Open = kFirstStageOpen; },
+     true,
+     "",
+     nullptr,
+     {}},
+    {"ClosedDuringTheRun",
+     RunEnd::kClosed,
+     6,
+     Files::kEveryStage,
+     [](DeviceEmulatorConfig& config) { config.startDelayMs = kNeverMs; },
+     true,
+     "",
+     [](Context& context) {
+       ASSERT_TRUE(context.session.device.WaitForTotalBytes(1, kExitBoundMs));
+       CloseTheDialog(context);
+     },
+     {}},
+    {"DeviceLostMidImage",
+     RunEnd::kDeviceLost,
+     7,
+     Files::kEveryStage,
+     [](DeviceEmulatorConfig& config) { config.unplugAfterBytes = kIntoFirstImage; },
+     true,
+     "",
+     nullptr,
+     {}},
+    {"CommandLineNotUnderstood",
+     RunEnd::kCommandLine,
+     9,
+     Files::kEveryStage,
+     nullptr,
+     true,
+     "/wait:soon",
+     nullptr,
+     {}},
+    // A device that never takes the start command: the run's limit ends it.
+    {"TimeLimit",
+     RunEnd::kTimeLimit,
+     10,
+     Files::kEveryStage,
+     [](DeviceEmulatorConfig& config) { config.startDelayMs = kNeverMs; },
+     true,
+     "/timeout:5",
+     nullptr,
+     {}},
+};
+
+// Rows no /auto case here brings about, and where each is shown, if at all.
+const RunEnd kShownElsewhere[] = {
+    RunEnd::kNoDevice,          // /auto starts no run without a device: UpdatingFlag
+    RunEnd::kNoReply,           // a listener stuck in the library: UpdateRunPhases
+    RunEnd::kFileNotLoaded,     // changed between check and load: the file campaign
+    RunEnd::kNoWorkerThread,    // no thread to be had: not provoked
+    RunEnd::kSenderUnfinished,  // a sender ends with a flag unless stopped: not provoked
+    RunEnd::kDeviceGone,        // the watch finds a lost device first: not provoked
+    RunEnd::kAnotherCopy,       // OneCopyTest
+    RunEnd::kLogRefused,        // LogFileTest
+    RunEnd::kReportRefused,     // BenchLoopTest
 };
 
 DeviceEmulatorConfig ConfigFor(const UnattendedCase& c) {
@@ -71,28 +293,35 @@ DeviceEmulatorConfig ConfigFor(const UnattendedCase& c) {
   return config;
 }
 
+TEST(UnattendedEnds, EveryRowOfTheEndTableIsBroughtAboutHereOrShownElsewhere) {
+  std::set<RunEnd> covered(std::begin(kShownElsewhere), std::end(kShownElsewhere));
+  for (const UnattendedCase& c : kCases) {
+    covered.insert(c.end);
+    covered.insert(c.stages.begin(), c.stages.end());
+  }
+  for (const EndRow& row : kEndTable) {
+    EXPECT_EQ(covered.count(row.end), 1u) << row.logWords;
+  }
+}
+
 class Unattended : public ::testing::TestWithParam<UnattendedCase> {
  protected:
   Unattended() : session(ConfigFor(GetParam())) {}
 
-  std::string FilesPath(int stage) const {
-    return session.folder.InCurrentFolder(kFilesFolder) + "\\" + kUpdateStages[stage].fileName;
-  }
+  std::string FilesFolder() const { return session.folder.InCurrentFolder(kFilesFolder); }
 
   UpdateSession session;
 };
 
-TEST_P(Unattended, EndsWithItsCodeAndNoBox) {
+TEST_P(Unattended, EndsAsItsRowSays) {
   const UnattendedCase& c = GetParam();
-  ASSERT_TRUE(::CreateDirectoryA(session.folder.InCurrentFolder(kFilesFolder).c_str(), nullptr));
-  const std::vector<Bytes> images = EveryStageImage();
-  ASSERT_EQ(images.size(), static_cast<size_t>(kStageCount));
-  if (c.files != Files::kNone) {
-    for (int stage = kFirstStage; stage <= kLastStage; ++stage) {
-      const bool spoilt = c.files == Files::kFirstNotMarked && stage == kFirstStage;
-      ASSERT_TRUE(
-          WriteBytes(FilesPath(stage), spoilt ? Marked(images[stage], 'X') : images[stage]));
-    }
+  const EndRow& row = EndRowOf(c.end);
+  ASSERT_EQ(static_cast<int>(row.exitCode), c.exitCode);
+  ASSERT_TRUE(::CreateDirectoryA(FilesFolder().c_str(), nullptr));
+  const std::vector<Bytes> images = FolderImages(c.files);
+  for (size_t stage = 0; stage < images.size(); ++stage) {
+    if (images[stage].empty()) continue;
+    ASSERT_TRUE(WriteBytes(FilesFolder() + "\\" + kUpdateStages[stage].fileName, images[stage]));
   }
   if (!c.withLibrary) {
     ASSERT_TRUE(::DeleteFileA(session.folder.InProgramFolder(kDeviceLibraryName).c_str()));
@@ -101,7 +330,10 @@ TEST_P(Unattended, EndsWithItsCodeAndNoBox) {
 
   std::string arguments = kCommonArguments;
   if (*c.moreArguments) arguments += std::string(" ") + c.moreArguments;
+  const ULONGLONG startedMs = ::GetTickCount64();
   ASSERT_TRUE(session.app.Start(session.folder.Launch(arguments)));
+  Context context{session, FilesFolder()};
+  if (c.during) c.during(context);
   bool sawBox = false;
   ASSERT_TRUE(uidriver::WaitUntil(
       [&] {
@@ -109,28 +341,155 @@ TEST_P(Unattended, EndsWithItsCodeAndNoBox) {
         return !session.app.IsRunning();
       },
       kExitBoundMs));
+  const ULONGLONG ranMs = ::GetTickCount64() - startedMs;
   EXPECT_FALSE(sawBox);
-  EXPECT_EQ(session.app.WaitForExit(0), c.exitCode);
+  EXPECT_EQ(session.app.WaitForExit(0), static_cast<DWORD>(c.exitCode));
   EXPECT_FALSE(FileExists(session.folder.InCurrentFolder(kInstallerLog)));
 
   const std::string log = ReadText(session.folder.InCurrentFolder(kLogName));
-  if (c.exitCode == 9) {
+  if (c.end == RunEnd::kCommandLine) {
     EXPECT_EQ(session.device.OpenCount(DevicePipe::kPresence), 0u);
     return;
   }
-  EXPECT_NE(log.find("exit code " + std::to_string(c.exitCode)), std::string::npos) << log;
-  if (c.exitCode != 0) return;
+  const std::string ended = std::string("unattended update ended: ") + row.logWords +
+                            "; exit code " + std::to_string(c.exitCode) + ", " +
+                            ExitCodeMeaning(row.exitCode);
+  EXPECT_NE(log.find(ended), std::string::npos) << ended << "\nin:\n" << log;
+  // /auto looks for files and the library before it waits for the device:
+  // those two end the program before any run, and nothing is shown.
+  const bool beforeAnyRun = c.end == RunEnd::kNoUpdateFile || c.end == RunEnd::kLibraryMissing;
+  if (row.scope == EndScope::kRun && !beforeAnyRun) {
+    EXPECT_NE(log.find(std::string("run ended: ") + row.logWords), std::string::npos) << log;
+  }
+  if (row.textKey && !beforeAnyRun) {
+    const std::string text = session.LangText(row.textKey);
+    EXPECT_NE(log.find("\"" + text + "\""), std::string::npos) << text << "\nin:\n" << log;
+  }
+  size_t at = 0;
+  for (size_t stage = 0; stage < c.stages.size(); ++stage) {
+    const std::string line = std::string("stage ") + kUpdateStages[stage].fileName;
+    at = log.find(line, at);
+    ASSERT_NE(at, std::string::npos) << line << "\nin:\n" << log;
+    const std::string words = EndRowOf(c.stages[stage]).logWords;
+    EXPECT_EQ(log.compare(log.find(": ", at) + 2, words.size(), words), 0) << words << "\nin:\n"
+                                                                           << log.substr(at, 200);
+  }
+
+  if (c.end == RunEnd::kTimeLimit) {
+    EXPECT_GE(ranMs, kTimeLimitSeconds * 1000ULL);
+    EXPECT_LT(ranMs, kTimeLimitSeconds * 1000ULL + kLimitSlackMs);
+    EXPECT_EQ(session.device.Bytes(), wire::Request());
+  }
+  if (c.end == RunEnd::kPlannedFileGone) {
+    // The first file went whole, nothing of the others: the run read nothing
+    // from elsewhere in their place.
+    EXPECT_EQ(session.device.Bytes(), Concat({wire::Request(), wire::OnTheWire(images[0])}));
+  }
+  if (c.exitCode != 0) {
+    EXPECT_EQ(log.find(session.LangText(lang::kUpdateComplete)), std::string::npos) << log;
+    return;
+  }
   Bytes expected = wire::Request();
-  for (const Bytes& image : images) expected = Concat({expected, wire::OnTheWire(image)});
+  for (const Bytes& image : images) {
+    if (!image.empty() && image[1] != 0) expected = Concat({expected, wire::OnTheWire(image)});
+  }
   EXPECT_EQ(session.device.Bytes(), expected);
-  for (const UpdateStage& stage : kUpdateStages) {
-    EXPECT_NE(log.find(stage.fileName), std::string::npos) << stage.fileName << " in:\n" << log;
+  for (size_t stage = 0; stage < images.size(); ++stage) {
+    if (images[stage].empty()) continue;
+    EXPECT_NE(log.find(kUpdateStages[stage].fileName), std::string::npos)
+        << kUpdateStages[stage].fileName << " in:\n"
+        << log;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(ExitCodes, Unattended, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(EndTable, Unattended, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<UnattendedCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// A folder of 246 characters made only of 8.3 names: "<folder>\firmware.qv9"
+// fits the classic path limit, "<folder>\KALDER_IMG.qv9" does not, and the
+// folder has no shorter form. The current folder holds files of the same
+// names that must never reach the device.
+constexpr size_t kLongFolderLength = 246;
+constexpr char kShortPart[] = "aaaaaaaa";
+
+std::wstring Wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+
+bool WriteLongPath(const std::string& path, const Bytes& bytes) {
+  const std::wstring wide = L"\\\\?\\" + Wide(path);
+  HANDLE file = ::CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const bool whole =
+      ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+      written == bytes.size();
+  ::CloseHandle(file);
+  return whole;
+}
+
+// Made of 8.3 names at the drive's root, removed with what it holds.
+class LongFolder {
+ public:
+  LongFolder() {
+    m_root = "C:\\Q" + std::to_string(::GetCurrentProcessId() % 10000000);
+    m_path = m_root;
+    const size_t part = 1 + sizeof kShortPart - 1;
+    while (kLongFolderLength - m_path.size() > part + 1) m_path += std::string("\\") + kShortPart;
+    // The rest, 2 to 10 characters, in one or two short names.
+    size_t rest = kLongFolderLength - m_path.size();
+    if (rest > part) {
+      m_path += "\\bbbb";
+      rest -= 5;
+    }
+    m_path += "\\" + std::string(rest - 1, 'c');
+  }
+  ~LongFolder() {
+    for (const UpdateStage& stage : kUpdateStages) {
+      ::DeleteFileW((L"\\\\?\\" + Wide(m_path + "\\" + stage.fileName)).c_str());
+    }
+    for (std::string path = m_path;;) {
+      ::RemoveDirectoryW((L"\\\\?\\" + Wide(path)).c_str());
+      if (path.size() <= m_root.size()) break;
+      path.resize(path.find_last_of('\\'));
+    }
+  }
+  bool Make() const {
+    for (size_t at = m_root.size(); at != std::string::npos; at = m_path.find('\\', at + 1)) {
+      ::CreateDirectoryW((L"\\\\?\\" + Wide(m_path.substr(0, at))).c_str(), nullptr);
+    }
+    return ::CreateDirectoryW((L"\\\\?\\" + Wide(m_path)).c_str(), nullptr) != FALSE;
+  }
+  const std::string& Path() const { return m_path; }
+
+ private:
+  std::string m_root;
+  std::string m_path;
+};
+
+TEST(UnattendedLongFolder, SendsExactlyTheFolderFilesNeverTheCurrentFolders) {
+  UpdateSession session;
+  LongFolder folder;
+  ASSERT_EQ(folder.Path().size(), kLongFolderLength) << folder.Path();
+  ASSERT_TRUE(folder.Make()) << folder.Path();
+  const std::vector<Bytes> images = EveryStageImage();
+  for (int stage = kFirstStage; stage <= kLastStage; ++stage) {
+    ASSERT_TRUE(WriteLongPath(folder.Path() + "\\" + kUpdateStages[stage].fileName, images[stage]));
+  }
+  // The same names in the current folder, with other bytes.
+  ASSERT_TRUE(
+      WriteBytes(session.folder.InCurrentFolder(kUpdateStages[1].fileName), MakeImage(500, 77)));
+  ASSERT_TRUE(
+      WriteBytes(session.folder.InCurrentFolder(kUpdateStages[2].fileName), MakeImage(600, 78)));
+  ASSERT_TRUE(session.device.Start());
+  ASSERT_TRUE(session.app.Start(
+      session.folder.Launch("/auto /folder:\"" + folder.Path() + "\" \"/log:bench run.log\"")));
+  ASSERT_TRUE(uidriver::WaitUntil([&] { return !session.app.IsRunning(); }, kExitBoundMs));
+  EXPECT_EQ(session.app.WaitForExit(0), 0u) << ReadText(session.folder.InCurrentFolder(kLogName));
+  Bytes expected = wire::Request();
+  for (const Bytes& image : images) expected = Concat({expected, wire::OnTheWire(image)});
+  EXPECT_EQ(session.device.Bytes(), expected);
+}
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "harness/support/Bytes.h"
 #include "harness/support/TempFolder.h"
 #include "harness/support/TestFiles.h"
 #include "text/Utf8Path.h"
@@ -107,6 +109,47 @@ TEST_F(CurrentFolder, TooLongForTheBufferIsSaidNotCut) {
   FixedText folder;
   EXPECT_GE(CurrentFolderUtf8(folder), kFixedTextSize);
   EXPECT_EQ(folder[0], '\0');
+}
+
+std::wstring LongForm(const std::string& path) {
+  std::wstring wide;
+  WideFromUtf8(path.c_str(), wide);
+  return L"\\\\?\\" + wide;
+}
+
+// Past the classic limit the calls take the long form themselves; a
+// relative path is left as given.
+TEST(Utf8Path, ReachesFilesPastTheClassicLimitWhole) {
+  constexpr size_t kDeepPath = 300;
+  const Bytes content = {1, 2, 3, 4, 5};
+  TempFolder folder;
+  std::vector<std::string> made;
+  std::string path = folder.path();
+  while (path.size() < kDeepPath) {
+    path += "\\" + std::string(40, 'd');
+    ASSERT_TRUE(::CreateDirectoryW(LongForm(path).c_str(), nullptr));
+    made.push_back(path);
+  }
+  const std::string file = path + "\\firmware.qv9";
+  HANDLE handle = CreateFileUtf8(file.c_str(), GENERIC_WRITE, 0, CREATE_ALWAYS, 0);
+  ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  EXPECT_TRUE(
+      ::WriteFile(handle, content.data(), static_cast<DWORD>(content.size()), &written, nullptr));
+  ::CloseHandle(handle);
+
+  EXPECT_NE(FileAttributesUtf8(file.c_str()), INVALID_FILE_ATTRIBUTES);
+  unsigned long long size = 0;
+  EXPECT_TRUE(FileSizeUtf8(file.c_str(), size));
+  EXPECT_EQ(size, content.size());
+  std::wstring wide;
+  ASSERT_TRUE(WidePathFromUtf8(file.c_str(), wide));
+  EXPECT_EQ(wide, LongForm(file));
+  ASSERT_TRUE(WidePathFromUtf8("updates\\firmware.qv9", wide));
+  EXPECT_EQ(wide, L"updates\\firmware.qv9");
+
+  ::DeleteFileW(LongForm(file).c_str());
+  for (auto at = made.rbegin(); at != made.rend(); ++at) ::RemoveDirectoryW(LongForm(*at).c_str());
 }
 
 }  // namespace

@@ -183,6 +183,76 @@ INSTANTIATE_TEST_SUITE_P(
                       CountCase{"MoreThanWritten", [](DWORD length) { return length + 1; }}),
     [](const ::testing::TestParamInfo<CountCase>& info) { return std::string(info.param.name); });
 
+// The real calls, but the first issues of the start command are refused at
+// once with `error`, as a driver may refuse a write it cannot take yet.
+class RefusingCalls : public PipeCalls {
+ public:
+  RefusingCalls(DWORD error, int refusals) : m_error(error), m_refusals(refusals) {}
+
+  DWORD Issue(HANDLE pipe, TransferDirection direction, void* buffer, DWORD length, DWORD* bytes,
+              OVERLAPPED* record) override {
+    ++issues;
+    if (refused < m_refusals) {
+      ++refused;
+      return m_error;
+    }
+    return PipeCalls::Issue(pipe, direction, buffer, length, bytes, record);
+  }
+
+  int issues = 0;
+  int refused = 0;
+
+ private:
+  DWORD m_error;
+  int m_refusals;
+};
+
+struct RefusalCase {
+  const char* name;
+  DWORD error;
+  int refusals;
+  bool sent;  // the image reached the device
+  int issuesOfTheStartCommand;
+};
+
+class RefusedStartCommand : public SenderWithDevice,
+                            public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(RefusedStartCommand, IsWrittenAgainUnlessThePipeIsGone) {
+  const RefusalCase& c = GetParam();
+  RefusingCalls calls(c.error, c.refusals);
+  ScopedSenderSetup setup({&calls, g_senderSetup.chunkGiveUpMs});
+  const Bytes image = MakeImage(4, kImageSeed);
+  Send(image);
+
+  EXPECT_EQ(g_bStageDone.load(), c.sent ? 1 : 0);
+  EXPECT_EQ(g_bStageFailed.load(), c.sent ? 0 : 1);
+  EXPECT_EQ(calls.issues - (c.sent ? 1 : 0), c.issuesOfTheStartCommand);
+  if (c.sent) {
+    // Nothing of a refused write reached the device: the command comes once.
+    const Bytes wire = wire::OnTheWire(image);
+    ASSERT_TRUE(device->WaitForTotalBytes(wire.size(), kSenderLimitMs));
+    EXPECT_EQ(device->Bytes(), wire);
+  } else {
+    EXPECT_FALSE(device->WaitForTotalBytes(1, kQuietMs));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, RefusedStartCommand,
+                         ::testing::Values(
+                             // A passing refusal: written again until it goes out.
+                             RefusalCase{"BusyTwice", ERROR_NOT_ENOUGH_QUOTA, 2, true, 3},
+                             RefusalCase{"DeniedOnce", ERROR_ACCESS_DENIED, 1, true, 2},
+                             // One that does not pass: a few tries, then the stage fails.
+                             RefusalCase{"BusyForGood", ERROR_NOT_ENOUGH_QUOTA, 1000, false, 5},
+                             // The pipe or the device is gone: the stage fails at once.
+                             RefusalCase{"BrokenPipe", ERROR_BROKEN_PIPE, 1000, false, 1},
+                             RefusalCase{"NotConnected", ERROR_PIPE_NOT_CONNECTED, 1000, false, 1},
+                             RefusalCase{"InvalidHandle", ERROR_INVALID_HANDLE, 1000, false, 1}),
+                         [](const ::testing::TestParamInfo<RefusalCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
 class NoWholeImage : public SenderWithDevice, public ::testing::WithParamInterface<DWORD> {};
 
 // The block is the sender's whole world: whatever its size, nothing outside

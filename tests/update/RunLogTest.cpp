@@ -14,7 +14,7 @@ TEST(RunLog, KeepsEachRunsReplyStagesAndBoxesInOrder) {
   RunLog log(folder / "update.log");
   const unsigned char reply[] = {'T', 'Q', 'U', 0x00, 0xFF};
   log.RunStarted("1.2.3");
-  log.DeviceReplied(reply, sizeof reply);
+  log.DeviceReplied(reply, sizeof reply, 12);
   log.StageEnded("firmware.qv9", 5120, "sent", 4116, 0.25);
   log.StageEnded("KALDER_IMG.qv9", 1028, "skipped: send flag 0", 0, 0);
   log.MessageShown("USB Download Fail !!! Try Again !");
@@ -24,7 +24,7 @@ TEST(RunLog, KeepsEachRunsReplyStagesAndBoxesInOrder) {
   const std::string text = ReadText(folder / "update.log");
   const char* expected[] = {
       "run started, Quelvo 1.2.3",
-      "device reply: 54 51 55 00 FF",
+      "device reply: 54 51 55 00 FF, 12 ms after the request",
       "stage firmware.qv9, 5120 bytes: sent; 4116 bytes sent in 0.25 s",
       "stage KALDER_IMG.qv9, 1028 bytes: skipped: send flag 0; 0 bytes sent in 0.00 s",
       "message box: \"USB Download Fail !!! Try Again !\"",

@@ -28,7 +28,9 @@ constexpr DWORD kShortGiveUpMs = 500;
 class RecordingObserver : public RunObserver {
  public:
   void RunStarted() override { events.push_back("run started"); }
-  void DeviceIdentified(const unsigned char*, size_t) override { events.push_back("identified"); }
+  void DeviceIdentified(const unsigned char*, size_t, unsigned) override {
+    events.push_back("identified");
+  }
   void ImageStarted(const char*) override { events.push_back("image started"); }
   void ProgressShown(int position) override {
     events.push_back("progress");
@@ -38,11 +40,14 @@ class RecordingObserver : public RunObserver {
     events.push_back(whole ? "image whole" : "image failed");
     lastPositionAtImageEnd.push_back(positions.empty() ? -1 : positions.back());
   }
-  void StageEnded(const char*, unsigned long long, const char* outcome, unsigned long long,
+  void StageEnded(const char*, unsigned long long, RunEnd end, unsigned long long,
                   double) override {
-    events.push_back(std::string("stage ") + outcome);
+    events.push_back(std::string("stage ") + EndRowOf(end).logWords);
   }
-  void RunEnded(const char*) override { events.push_back("run ended"); }
+  void RunEnded(RunEnd end) override {
+    events.push_back("run ended");
+    ends.push_back(end);
+  }
 
   int Count(const std::string& event) const {
     int count = 0;
@@ -52,6 +57,7 @@ class RecordingObserver : public RunObserver {
   bool Awake() const { return Count("run started") > Count("run ended"); }
 
   std::vector<std::string> events;
+  std::vector<RunEnd> ends;
   std::vector<int> positions;
   std::vector<int> lastPositionAtImageEnd;
 };
@@ -180,7 +186,9 @@ TEST_F(RunLogged, AGoodRunNamesEachStageWithItsOutcomeAndBytes) {
       << log;
   EXPECT_NE(log.find("stage KALDER_PCM.qv9, 0 bytes: skipped: no such file"), std::string::npos)
       << log;
-  EXPECT_NE(log.find("run ended: went through every stage"), std::string::npos) << log;
+  EXPECT_NE(log.find(std::string("run ended: ") + EndRowOf(RunEnd::kComplete).logWords),
+            std::string::npos)
+      << log;
 }
 
 TEST_F(RunLogged, AFailedStageIsLoggedAsFailed) {
@@ -195,7 +203,9 @@ TEST_F(RunLogged, AFailedStageIsLoggedAsFailed) {
                std::to_string(kChunkSize) + " bytes sent"),
       std::string::npos)
       << log;
-  EXPECT_NE(log.find("run ended: ended before the last stage"), std::string::npos) << log;
+  EXPECT_NE(log.find(std::string("run ended: ") + EndRowOf(RunEnd::kTransferFailed).logWords),
+            std::string::npos)
+      << log;
 }
 
 TEST_F(RunLogged, AnUnwritableLogChangesNothingElse) {

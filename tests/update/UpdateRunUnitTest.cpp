@@ -8,8 +8,12 @@
 // exit, and what the presence watch learns from the run (m_bUpdating).
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstring>
 #include <thread>
 
+#include "base/UniqueResource.h"
+#include "device/PipeCalls.h"
 #include "device/PresenceTimer.h"
 #include "harness/session/WireReference.h"
 #include "tests/update/EmulatedSurroundings.h"
@@ -17,6 +21,7 @@
 #include "tests/update/ScopedSenderSetup.h"
 #include "tests/update/StandInRunState.h"
 #include "text/LangKeys.h"
+#include "update/SharedState.h"
 #include "update/UpdateRun.h"
 
 namespace {
@@ -403,6 +408,66 @@ TEST_F(UpdateRunPhases, AnUnidentifiedDeviceGivesTheTimerBackBeforeTheExit) {
   EXPECT_EQ(surroundings.device().Bytes(), kRequest);
 }
 
+// Calls under the identification listener whose first read hangs inside the
+// "library" until released, as a listener stuck in the device library. Once
+// released, the read lands in the buffer it was given.
+class StuckFirstReadCalls : public PipeCalls {
+ public:
+  StuckFirstReadCalls() : m_release(::CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
+  ~StuckFirstReadCalls() override { Release(); }
+
+  DWORD Issue(HANDLE pipe, TransferDirection direction, void* buffer, DWORD length, DWORD* bytes,
+              OVERLAPPED* record) override {
+    if (direction == TransferDirection::kRead && !m_stuck.exchange(true)) {
+      ::WaitForSingleObject(m_release.get(), INFINITE);
+      std::memset(buffer, kLateByte, length);
+      *bytes = length;
+      return ERROR_SUCCESS;
+    }
+    return PipeCalls::Issue(pipe, direction, buffer, length, bytes, record);
+  }
+  void Release() { ::SetEvent(m_release.get()); }
+
+  static constexpr unsigned char kLateByte = 'Z';
+
+ private:
+  UniqueHandle m_release;
+  std::atomic<bool> m_stuck{false};
+};
+
+class ScopedListenerCalls {
+ public:
+  explicit ScopedListenerCalls(PipeCalls* calls) { g_listenerCalls = calls; }
+  ~ScopedListenerCalls() { g_listenerCalls = nullptr; }
+};
+
+TEST_F(UpdateRunPhases, AStuckListenerIsLeftBehindAndNeverWritesIntoALaterRunsReply) {
+  const Bytes firmware = MakeImage(kChunkSize, 33);
+  ASSERT_TRUE(surroundings.AddFile(kUpdateStages[0].fileName, firmware));
+  StuckFirstReadCalls calls;
+  ScopedListenerCalls listenerCalls(&calls);
+
+  const ULONGLONG startedMs = ::GetTickCount64();
+  run.Run();
+  // Not killed, not waited for without end: the run ends with its box and
+  // the program goes on.
+  EXPECT_LT(::GetTickCount64() - startedMs, kDeviceWaitMs);
+  ASSERT_EQ(dialog.Boxes().size(), 1u);
+  EXPECT_EQ(dialog.Boxes()[0].text, Keyed(lang::kDeviceNotReady));
+  EXPECT_EQ(dialog.ExitCount(), 0);
+  EXPECT_EQ(surroundings.device().Bytes(), kRequest);
+
+  // The stuck read comes back while the next run listens: what it brings
+  // lands in the buffer of the listener it belongs to.
+  dialog.PostCall([&] { calls.Release(); });
+  run.Run();
+  EXPECT_EQ(dialog.Boxes().size(), 1u);
+  EXPECT_EQ(dialog.ExitCount(), 0);
+  const Bytes expected = Concat({kRequest, kRequest, wire::OnTheWire(firmware)});
+  ASSERT_TRUE(surroundings.device().WaitForTotalBytes(expected.size(), kDeviceWaitMs));
+  EXPECT_EQ(surroundings.device().Bytes(), expected);
+}
+
 // What a run leaves for the presence watch: m_bUpdating stays set only when
 // the run ended before going through every stage, so that losing the device
 // afterwards still counts as a failed update.
@@ -450,8 +515,10 @@ INSTANTIATE_TEST_SUITE_P(
         FlagCase{"DeviceNotReady", false, MakeImage(4, 5), lang::kDeviceNotReady, false, 0, nullptr,
                  false},
         FlagCase{"EveryStageSkipped", true, {}, nullptr, false, 0, lang::kNoUpdateFile, false},
+        // Files were there, each marked not to be sent: nothing was
+        // missing, and "no update file" would be untrue.
         FlagCase{"OnlyASendFlagOff", true, MakeImage(4, 5, 0), nullptr, false, 0,
-                 lang::kNoUpdateFile, false},
+                 lang::kNothingMarkedToSend, false},
         FlagCase{"FirmwareSent", true, MakeImage(4, 5), nullptr, false, 1, lang::kUpdateComplete,
                  true},
         FlagCase{"EndedAtAShortFile", true, Truncated(MakeImage(4, 5), kHeaderCheckSize - 1),
