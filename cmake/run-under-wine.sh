@@ -6,6 +6,18 @@
 # has run, and its result stands; every test program prints as it starts.
 wine=$1
 shift
+# A case that ctest gave a "wine" slot (CTEST_RESOURCE_GROUP_0_WINE is
+# "id:N,slots:1") runs on that slot's prefix, server and display, which
+# scripts/common.sh prepared: slot 0 is WINEPREFIX itself, slot N is
+# WINEPREFIX-N, its display the Nth of QUELVO_WINE_SLOT_DISPLAYS. Anything
+# else, and everything where no script prepared the slots, runs on WINEPREFIX.
+read -r -a displays <<<"${QUELVO_WINE_SLOT_DISPLAYS:-}"
+if [ -n "${WINEPREFIX:-}" ] && [[ ${CTEST_RESOURCE_GROUP_0_WINE:-} =~ ^id:([0-9]+), ]] &&
+  [ -n "${displays[${BASH_REMATCH[1]}]:-}" ]; then
+  slot=${BASH_REMATCH[1]}
+  [ "$slot" = 0 ] || export WINEPREFIX=$WINEPREFIX-$slot
+  export DISPLAY=${displays[$slot]}
+fi
 out=$(mktemp)
 err=$(mktemp)
 trap 'rm -f "$out" "$err"' EXIT

@@ -44,56 +44,80 @@ find_wine() {
   export WINE64 WINESERVER
 }
 
-XVFB_PID=""
+# End-to-end cases run on QUELVO_WINE_SLOTS Wine prefixes at once, each with
+# its own wineserver and display, so that two cases never see each other's
+# program, mutex, pipes, registry or windows (see docs/testing.md). Slot 0 is
+# WINEPREFIX, slot N is WINEPREFIX-N.
+WINE_SLOTS=${QUELVO_WINE_SLOTS:-2}
+if ! [[ $WINE_SLOTS =~ ^[1-9][0-9]*$ ]]; then
+  echo "QUELVO_WINE_SLOTS must be a whole number of at least 1" >&2
+  exit 1
+fi
+
+slot_prefix() {
+  if [ "$1" = 0 ]; then echo "$WINEPREFIX"; else echo "$WINEPREFIX-$1"; fi
+}
+
+XVFB_PIDS=()
+# start_xvfb: a private virtual display on a free number, in XVFB_DISPLAY.
+start_xvfb() {
+  local n
+  for n in $(seq 90 160); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
+  done
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  XVFB_PIDS+=($!)
+  for _ in $(seq 1 50); do
+    [ -e "/tmp/.X11-unix/X$n" ] && break
+    sleep 0.1
+  done
+  XVFB_DISPLAY=":$n"
+}
+
+# Slot 0 uses DISPLAY, or a private display where there is none; every other
+# slot has a private display, since windows of two servers on one display
+# take the focus from each other.
 start_display() {
   if [ -z "${DISPLAY:-}" ]; then
-    local n
-    for n in $(seq 90 120); do
-      [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
-    done
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-    XVFB_PID=$!
-    export DISPLAY=":$n"
-    for _ in $(seq 1 50); do
-      [ -e "/tmp/.X11-unix/X$n" ] && break
-      sleep 0.1
-    done
+    start_xvfb
+    export DISPLAY=$XVFB_DISPLAY
     HEADLESS=1
   else
     HEADLESS=0
   fi
   export HEADLESS
+  local displays=$DISPLAY slot
+  for ((slot = 1; slot < WINE_SLOTS; slot++)); do
+    start_xvfb
+    displays+=" $XVFB_DISPLAY"
+  done
+  # cmake/run-under-wine.sh gives each case its slot's display.
+  export QUELVO_WINE_SLOT_DISPLAYS=$displays
 }
 
-start_wine() {
-  local own_prefix=0
-  [ -n "${WINEPREFIX:-}" ] || own_prefix=1
-  export WINEPREFIX=${WINEPREFIX:-$BUILD_DIR/wineprefix}
-  export WINEDEBUG=${WINEDEBUG:--all}
-  # No .NET or web engine prompts, and no menu entries on this machine's own
-  # desktop for what a test installs.
-  export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml,winemenubuilder.exe=}
+# prepare_prefix <managed Y|N> <no crash handler 0|1>: WINEPREFIX made,
+# its server up and its desktop held, on DISPLAY.
+prepare_prefix() {
+  local managed=$1 no_crash_handler=$2
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     mkdir -p "$WINEPREFIX"
-    "$WINE64" wineboot -i >/dev/null 2>&1 || true
+    "$WINE64" wineboot -i >/dev/null 2>&1 </dev/null || true
   fi
   # A persistent server keeps every test program's start-up short.
-  "$WINESERVER" -p 2>/dev/null || true
+  "$WINESERVER" -p >/dev/null 2>&1 </dev/null || true
   # The first program on a fresh server starts Wine's background services, which
   # inherit its output; started here, they hold no pipe that ctest waits on.
   "$WINE64" wineboot >/dev/null 2>&1 </dev/null || true
   # On a virtual display there is no window manager, and Wine waits about 2 s
   # for one at every window close unless its windows are unmanaged.
-  local managed=Y
-  [ "${HEADLESS:-0}" = 1 ] && managed=N
   "$WINE64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d "$managed" /f \
     >/dev/null 2>&1 </dev/null || true
-  # In the build's own prefix a program that crashes ends at once with a
+  # In the build's own prefixes a program that crashes ends at once with a
   # failing exit code (0xC0000005 shows as 5). With a debugger entry Wine
   # starts winedbg, whose crash dialog holds the program until ctest's limit;
   # without the entry it starts winedbg anyway, and an empty one starts none.
   # (winedbg without its dialog would end the program with exit code 0.)
-  if [ "$own_prefix" = 1 ]; then
+  if [ "$no_crash_handler" = 1 ]; then
     "$WINE64" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger \
       /d "" /f >/dev/null 2>&1 </dev/null || true
   fi
@@ -106,13 +130,42 @@ start_wine() {
   fi
 }
 
+# Every slot's prefix prepared. A prefix given in WINEPREFIX keeps its crash
+# handler; the slot prefixes beside it are the build's own.
+start_wine() {
+  local own_prefix=0
+  [ -n "${WINEPREFIX:-}" ] || own_prefix=1
+  export WINEPREFIX=${WINEPREFIX:-$BUILD_DIR/wineprefix}
+  export WINEDEBUG=${WINEDEBUG:--all}
+  # No .NET or web engine prompts, and no menu entries on this machine's own
+  # desktop for what a test installs.
+  export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml,winemenubuilder.exe=}
+  local displays slot managed no_crash_handler
+  read -r -a displays <<<"${QUELVO_WINE_SLOT_DISPLAYS:-${DISPLAY:-}}"
+  for ((slot = 0; slot < WINE_SLOTS; slot++)); do
+    managed=N
+    [ "$slot" = 0 ] && [ "${HEADLESS:-0}" != 1 ] && managed=Y
+    no_crash_handler=1
+    [ "$slot" = 0 ] && no_crash_handler=$own_prefix
+    (
+      export WINEPREFIX DISPLAY
+      WINEPREFIX=$(slot_prefix "$slot")
+      DISPLAY=${displays[$slot]:-${DISPLAY:-}}
+      prepare_prefix "$managed" "$no_crash_handler"
+    )
+  done
+}
+
 stop_all() {
+  local slot pid
   if [ -n "${WINESERVER:-}" ] && [ -n "${WINEPREFIX:-}" ]; then
-    "$WINESERVER" -k >/dev/null 2>&1 || true
+    for ((slot = 0; slot < WINE_SLOTS; slot++)); do
+      WINEPREFIX=$(slot_prefix "$slot") "$WINESERVER" -k >/dev/null 2>&1 || true
+    done
   fi
-  if [ -n "$XVFB_PID" ]; then
-    kill "$XVFB_PID" >/dev/null 2>&1 || true
-  fi
+  for pid in "${XVFB_PIDS[@]}"; do
+    kill "$pid" >/dev/null 2>&1 || true
+  done
 }
 
 # configure_and_build [targets...]: the 64-bit tree; only the targets given,
@@ -122,7 +175,7 @@ configure_and_build() {
   [ $# -eq 0 ] || targets=(--target "$@")
   cmake -S "$ROOT_DIR" -B "$BUILD_DIR" \
     -DCMAKE_TOOLCHAIN_FILE="$ROOT_DIR/cmake/mingw-w64-x86_64.cmake" \
-    -DCMAKE_BUILD_TYPE=Release "${LAUNCHER[@]}" >/dev/null
+    -DCMAKE_BUILD_TYPE=Release -DQUELVO_WINE_SLOTS="$WINE_SLOTS" "${LAUNCHER[@]}" >/dev/null
   cmake --build "$BUILD_DIR" -j "$(nproc)" "${targets[@]}"
   echo "Built $BUILD_DIR in $((SECONDS - start)) s"
 }
