@@ -182,8 +182,9 @@ TEST_P(ProgramInAnyScript, FindsItsTextsInstallerAndLog) {
   const std::string installerLog = programFolder + "\\" + kInstallerLog;
   ASSERT_TRUE(
       uidriver::WaitUntil([&] { return FileExists(installerLog); }, uidriver::kDefaultTimeoutMs));
-  // The installer started in the program's current folder, spelt as it is.
-  EXPECT_NE(ReadText(installerLog).find(session.folder.CurrentFolderPath()), std::string::npos);
+  // The installer starts in its own folder, spelt as it is, never in the
+  // folder of the update files.
+  EXPECT_NE(ReadText(installerLog).find(programFolder), std::string::npos);
 
   session.device.Attach();
   ASSERT_TRUE(session.WaitForText(IDC_DEVICE_STATUS, kOwnAttached));
