@@ -202,7 +202,8 @@ def check_package(zip_path, bits, version):
     for sample, source in LANG_SAMPLES.items():
         if samples[sample] != source.read_bytes():
             raise Failure(f"{name}/{sample}: not {source.relative_to(ROOT)}")
-    if f"Quelvo {dotted}".encode() not in guide or b"@" in guide:
+    # A variable left unreplaced reads @NAME@; a batch file's "@echo off" is text.
+    if f"Quelvo {dotted}".encode() not in guide or re.search(rb"@[A-Z_]+@", guide):
         raise Failure(f"{name}/UserGuide.txt: not the guide of version {dotted}")
     if guide.count(b"\n") != guide.count(b"\r\n"):
         raise Failure(f"{name}/UserGuide.txt: not every line ends in CR LF")

@@ -1,4 +1,4 @@
-// The dialog at 96 and 144 DPI, as Wine shows a program started after the
+// The dialog at 96, 120, 144 and 192 DPI, as Wine shows a program started after the
 // resolution was set: the banner and the percentage grow with it, and no
 // text of the four sample tables is wider (or, wrapped, taller) than the
 // control it goes to.
@@ -11,6 +11,8 @@
 
 #include "app/ProgressLook.h"
 #include "app/resource.h"
+#include "base/SelectedObject.h"
+#include "base/UniqueResource.h"
 #include "harness/session/LangTexts.h"
 #include "harness/session/ProgramSession.h"
 #include "harness/support/TestFiles.h"
@@ -18,6 +20,7 @@
 #include "harness/uidriver/WindowCapture.h"
 #include "text/LangKeys.h"
 #include "text/LangText.h"
+#include "text/Utf8Path.h"
 
 namespace {
 
@@ -106,41 +109,31 @@ const Placed kPlaced[] = {
     {2, lang::kSectionMessage, lang::kNoUpdateFile},
 };
 
-std::wstring Wide(const std::string& utf8) {
-  const int size = ::MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
-  std::wstring wide(static_cast<size_t>(size > 0 ? size : 1), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, &wide[0], size);
-  wide.resize(wide.size() - 1);
-  return wide;
-}
-
 void ExpectTextsFit(const Shown& shown, int dpi) {
   LOGFONTW font{};
   font.lfHeight = -::MulDiv(kTemplatePoints, dpi, 72);
   font.lfWeight = kTemplateWeight;
   lstrcpyW(font.lfFaceName, L"System");
-  HFONT made = ::CreateFontIndirectW(&font);
-  HDC dc = ::CreateCompatibleDC(nullptr);
-  HGDIOBJ old = ::SelectObject(dc, made);
+  const UniqueFont made(::CreateFontIndirectW(&font));
+  const UniqueMemoryDc dc(::CreateCompatibleDC(nullptr));
+  const SelectedObject selected(dc.get(), made.get());
   for (const char* table :
        {"lang.ini", "lang\\de\\lang.ini", "lang\\ja\\lang.ini", "lang\\ko\\lang.ini"}) {
     for (const Placed& placed : kPlaced) {
       const std::string text = LangIniText(BinPath(table), placed.section, placed.key);
       const RECT& control = shown.controls[placed.control];
       RECT need = {0, 0, control.right, 0};
-      const std::wstring wide = Wide(text);
+      std::wstring wide;
+      ASSERT_TRUE(WideFromUtf8(text.c_str(), wide)) << table << " " << placed.key;
       if (placed.control == 0) {
-        ::DrawTextW(dc, wide.c_str(), -1, &need, DT_CALCRECT | DT_SINGLELINE);
+        ::DrawTextW(dc.get(), wide.c_str(), -1, &need, DT_CALCRECT | DT_SINGLELINE);
         EXPECT_LE(need.right, control.right) << table << " " << placed.key << " at " << dpi;
       } else {
-        ::DrawTextW(dc, wide.c_str(), -1, &need, DT_CALCRECT | DT_WORDBREAK);
+        ::DrawTextW(dc.get(), wide.c_str(), -1, &need, DT_CALCRECT | DT_WORDBREAK);
         EXPECT_LE(need.bottom, control.bottom) << table << " " << placed.key << " at " << dpi;
       }
     }
   }
-  ::SelectObject(dc, old);
-  ::DeleteDC(dc);
-  ::DeleteObject(made);
 }
 
 TEST_F(AtResolution, TheBannerAndThePercentageGrowAndEveryTextFits) {
@@ -154,6 +147,15 @@ TEST_F(AtResolution, TheBannerAndThePercentageGrowAndEveryTextFits) {
       << base.percentHeight << " rows at 96 DPI, " << scaled.percentHeight << " at 144";
   ExpectTextsFit(base, kBaseDpi);
   ExpectTextsFit(scaled, kScaledDpi);
+}
+
+// The two other steps a display's settings offer between and beyond.
+TEST_F(AtResolution, EveryTextFitsAt125And200Percent) {
+  for (const int dpi : {120, 192}) {
+    const Shown shown = Show(static_cast<DWORD>(dpi));
+    ASSERT_GT(shown.controls[0].right, 0) << dpi;
+    ExpectTextsFit(shown, dpi);
+  }
 }
 
 }  // namespace
