@@ -28,8 +28,10 @@ PACKAGE_WIDTHS = {32: "win32", 64: "win64"}
 # Width: the Windows Installer package's name suffix, its summary template's
 # platform, the Program Files folder it installs into, and the component
 # attribute every component carries (64-bit or none).
+# A component's attribute bit that marks it 64-bit.
+MSI_64BIT_COMPONENT = 256
 MSI_WIDTHS = {32: ("x86", "Intel", "ProgramFilesFolder", 0),
-              64: ("x64", "x64", "ProgramFiles64Folder", 256)}
+              64: ("x64", "x64", "ProgramFiles64Folder", MSI_64BIT_COMPONENT)}
 WIX_SOURCE = ROOT / "msi" / "Quelvo.wxs"
 MSI_ONLY_DETECT, MSI_INCLUDE_MINIMUM = 2, 256
 # What Windows Installer takes as a short name: up to eight characters, and
@@ -268,9 +270,11 @@ def check_msi(msi, bits, version, shipped):
     directories = {row["Directory"]: row for row in msi_table(msi, "Directory")}
     if directories.get("INSTALLDIR", {}).get("Directory_Parent") != program_files:
         raise Failure(f"{name}: does not install into {program_files}")
-    attributes = {int(row["Attributes"]) for row in msi_table(msi, "Component")}
-    if attributes != {component_attribute}:
-        raise Failure(f"{name}: component attributes {sorted(attributes)}, "
+    # The width bit alone: a component whose key path is a registry value
+    # (the event source, the chosen language) carries its own bit beside it.
+    widths = {int(row["Attributes"]) & MSI_64BIT_COMPONENT for row in msi_table(msi, "Component")}
+    if widths != {component_attribute}:
+        raise Failure(f"{name}: component width bits {sorted(widths)}, "
                       f"not all {component_attribute}")
     upgrades = {row["ActionProperty"]: row for row in msi_table(msi, "Upgrade")}
     older = upgrades.get("OLDER_VERSION_FOUND", {})
