@@ -56,7 +56,7 @@ void ScaledBanner::Fit(HWND control, UINT bitmapId) {
     m_control = control;
     m_original = previous;
   }
-  // Ours before, now shown no more.
+  // The bitmap this call replaced, if we made it, is freed here.
   m_scaled = std::move(scaled);
 }
 
