@@ -46,6 +46,7 @@ void DeviceEmulator::AttachLater() {
 
 void DeviceEmulator::Unplug() { m_state.SetPresent(false); }
 void DeviceEmulator::Attach() { m_state.SetPresent(true); }
+void DeviceEmulator::Replug() { m_state.Replug(); }
 bool DeviceEmulator::IsPresent() const { return m_state.Read().present; }
 void DeviceEmulator::Stall() { m_state.SetStalled(true); }
 void DeviceEmulator::Resume() { m_state.SetStalled(false); }

@@ -44,6 +44,9 @@ class DeviceEmulator {
   // a reply not yet read is lost. Attach: the device answers again.
   void Unplug();
   void Attach();
+  // Both at one instant: what was open breaks, a reply not yet read is
+  // lost, and nothing opened or probed from now on finds the device gone.
+  void Replug();
   bool IsPresent() const;
 
   // Stall: PIPE00 is not read from then on, so host writes pend once its buffer is

@@ -16,7 +16,8 @@ DeviceState::DeviceState(const DeviceEmulatorConfig& config)
             false,
             config.readDelayMs,
             config.startDelayMs,
-            1},
+            1,
+            0},
       m_pipeBufferBytes(config.pipeBufferBytes),
       m_smallPipeBufferBytes(config.smallPipeBufferBytes),
       m_reply(config.reply),
@@ -87,6 +88,13 @@ void DeviceState::SetPresent(bool present, const WorkerSlot* self) {
   if (present != m_now.present) m_pendingReplyId = 0;
   m_now.present = present;
   ChangeAndWait(lock, self);
+}
+
+void DeviceState::Replug() {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  m_pendingReplyId = 0;
+  ++m_now.replugs;
+  ChangeAndWait(lock, nullptr);
 }
 
 void DeviceState::SetStalled(bool stalled, const WorkerSlot* self) {

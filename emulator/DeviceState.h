@@ -24,6 +24,8 @@ class DeviceState {
     DWORD readDelayMs;
     DWORD startDelayMs;
     unsigned long long generation;
+    // Counts Replug calls: a pipe opened before the latest one is broken.
+    unsigned long long replugs;
   };
 
   explicit DeviceState(const DeviceEmulatorConfig& config);
@@ -42,6 +44,9 @@ class DeviceState {
   // Applied by every pipe thread but `self` before these return.
   void SetPresent(bool present, const WorkerSlot* self = nullptr);
   void SetStalled(bool stalled, const WorkerSlot* self = nullptr);
+  // Unplugged and attached again in one instant: the pipes open now break
+  // and a waiting reply is lost, but no open or probe finds the device gone.
+  void Replug();
   void SetReadDelay(DWORD readDelayMs);
   void SetStartDelay(DWORD startDelayMs);
   void Stop();

@@ -24,6 +24,7 @@ PipeSession::PipeSession(DevicePipe pipe, UniqueHandle connected, DeviceState& s
       m_capture(capture),
       m_breakAfterAcceptance(breakAfterAcceptance) {
   m_state.Register(m_slot);
+  m_replugs = m_state.Read().replugs;
   // Taken here, on the acceptor's thread, so that turns follow connections.
   if (m_pipe == DevicePipe::kOut) m_outTurn = m_state.TakeOutTurn();
   m_thread = std::thread(&PipeSession::Run, this);
@@ -74,7 +75,7 @@ void PipeSession::Serve() {
 
 bool PipeSession::Continue(DeviceState::Snapshot& snapshot) {
   snapshot = m_state.Read();
-  if (snapshot.stopping || !snapshot.present) return false;
+  if (snapshot.stopping || !snapshot.present || snapshot.replugs != m_replugs) return false;
   m_state.Acknowledge(m_slot, snapshot.generation);
   return true;
 }

@@ -51,6 +51,8 @@ class PipeSession {
   DeviceState& m_state;
   DeviceCapture& m_capture;
   WorkerSlot m_slot;
+  // DeviceState::Snapshot::replugs when this open was taken.
+  unsigned long long m_replugs = 0;
   // PIPE00 only: this open's place in line (DeviceState::TakeOutTurn).
   unsigned long long m_outTurn = 0;
   // PIPE00 only: this open's start command has not been read yet, and when

@@ -1,6 +1,7 @@
 // The faults the emulated device plays on command: absent, attached late,
-// unplugged, stalled, slow, slow to take a start command, holding mid-write,
-// refusing an open or breaking it, slow or empty replies.
+// unplugged (or replugged at one instant), stalled, slow, slow to take a
+// start command, holding mid-write, refusing an open or breaking it, slow or
+// empty replies.
 #include "harness/session/WireReference.h"
 #include "tests/emulator/EmulatedDeviceTest.h"
 
@@ -61,6 +62,26 @@ TEST_F(Unplug, OnRequestBreaksOpenHandlesUntilAttachedAgain) {
 
   device->Attach();
   EXPECT_TRUE(OpenDev());
+  UniqueHandle again = OpenPipe("PIPE00");
+  HostTransfer rewrite;
+  EXPECT_TRUE(rewrite.Write(again.get(), Pattern(kChunk, 2)) || rewrite.Wait(kWaitMs));
+  EXPECT_TRUE(device->WaitForWriteCount(2, kWaitMs));
+}
+
+TEST_F(Unplug, ReplugBreaksOpenHandlesWithoutEverLookingGone) {
+  StartDevice();
+  UniqueHandle pipe = OpenPipe("PIPE00");
+  UniqueHandle in = OpenPipe("PIPE01");
+  EXPECT_TRUE(PlainWrite(pipe.get(), BytesOf("!")));
+  ASSERT_TRUE(device->WaitForWriteCount(1, kWaitMs));
+  device->Replug();
+  EXPECT_TRUE(device->IsPresent());
+  EXPECT_TRUE(OpenDev());
+  HostTransfer write;
+  EXPECT_FALSE(write.Write(pipe.get(), Pattern(kChunk, 1)) || write.Wait(kWaitMs));
+  HostTransfer read;
+  EXPECT_FALSE(read.Read(in.get(), kChunk) || read.Wait(kWaitMs));
+
   UniqueHandle again = OpenPipe("PIPE00");
   HostTransfer rewrite;
   EXPECT_TRUE(rewrite.Write(again.get(), Pattern(kChunk, 2)) || rewrite.Wait(kWaitMs));

@@ -483,8 +483,9 @@ TEST(FaultIdentification, GoneAfterTheReplyAndBackSendsEveryImage) {
   ASSERT_TRUE(run.Start());
   run.ClickUpdate();
   ASSERT_TRUE(run.session.device.WaitForRepliesTaken(1, kReplyBoundMs));
-  run.session.device.Unplug();
-  run.session.device.Attach();
+  // At one instant: with a gap, the first stage's open could land in it and
+  // rightly find no device.
+  run.session.device.Replug();
   run.SetOutcome("identified; all images whole, \"1030\"; no box");
   ASSERT_TRUE(run.Watch(
       [&] { return run.Received(run.layout.Size()) && run.ResultShows(lang::kImageSent); },
