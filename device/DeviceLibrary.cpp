@@ -1,7 +1,13 @@
 #include "device/DeviceLibrary.h"
 
 bool DeviceLibrary::Load(const char* exportName) {
-  m_module.reset(::LoadLibraryA(kDeviceLibraryName));
+  // A copy the process holds already (the run keeps one) is taken by name
+  // first, as the system's loader does; Wine looks for the file first, and
+  // a file removed meanwhile would fail the load.
+  HMODULE held = nullptr;
+  m_module.reset(::GetModuleHandleExA(0, kDeviceLibraryName, &held)
+                     ? held
+                     : ::LoadLibraryA(kDeviceLibraryName));
   m_export = m_module ? ::GetProcAddress(m_module.get(), exportName) : nullptr;
   if (!m_export) m_module.reset();
   return m_export != nullptr;

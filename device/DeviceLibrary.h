@@ -2,7 +2,8 @@
 // The device library ZumelUSB.dll, bound at run time by file name. It finds
 // the device (open_dev) and opens its two pipes by name (open_file); both
 // return a handle the caller owns, or -1. Handles stay usable after the
-// library has been freed.
+// library has been freed. A run holds the library from its start to its
+// end; each probe of the presence watch loads it for the probe.
 #include "base/UniqueResource.h"
 
 constexpr char kDeviceLibraryName[] = "ZumelUSB.dll";
@@ -14,7 +15,11 @@ class DeviceLibrary {
   // Loads the library; false when it does not load or lacks `exportName`,
   // which is treated alike: there is nothing to call.
   bool Load(const char* exportName);
-  void Free() { m_module.reset(); }
+  void Free() {
+    m_export = nullptr;
+    m_module.reset();
+  }
+  bool Loaded() const { return m_export != nullptr; }
 
   // The device itself; -1 when no device answers. Needs Load("open_dev").
   HANDLE OpenDev() const;
@@ -32,6 +37,7 @@ class DeviceLibrary {
   FARPROC m_export = nullptr;
 };
 
-// Loads the library, opens one pipe and frees the library again, as the
-// update run does for "PIPE00". `loaded` tells whether the library loaded.
+// Loads the library, opens one pipe and frees the library again: one open
+// on its own, as a plain writer makes it. `loaded` tells whether the library
+// loaded.
 HANDLE OpenPipeOnce(const char* pipeName, bool& loaded);

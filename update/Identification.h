@@ -9,8 +9,8 @@
 
 #include <memory>
 
-#include "framework/MessagePump.h"
 #include "base/UniqueResource.h"
+#include "framework/MessagePump.h"
 #include "update/AckListener.h"
 
 // The identification request, written alone on "PIPE00".

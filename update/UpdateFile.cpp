@@ -1,6 +1,7 @@
 #include "update/UpdateFile.h"
 
 #include <cstring>
+#include <string>
 
 #include "framework/File.h"
 #include "text/Utf8Path.h"
@@ -20,12 +21,15 @@ HeaderCheck ExamineHeader(const BYTE* bytes, DWORD size) {
   return HeaderCheck::kReadable;
 }
 
-// The loaded image is the file whose header passed the check.
+unsigned long long Combined(DWORD high, DWORD low) {
+  return (static_cast<unsigned long long>(high) << 32) | low;
+}
+}  // namespace
+
 bool IsCheckedImage(const BYTE* image, DWORD size, const BYTE (&checked)[kHeaderCheckSize]) {
   return ExamineHeader(image, size) == HeaderCheck::kReadable && image[kSendFlagOffset] != 0 &&
          std::memcmp(image, checked, kHeaderCheckSize) == 0;
 }
-}  // namespace
 
 HeaderCheck CheckUpdateHeader(const char* path, BYTE (&header)[kHeaderCheckSize]) {
   CFile file;
@@ -41,19 +45,48 @@ bool SendFlagSet(const BYTE (&header)[kHeaderCheckSize]) { return header[kSendFl
 
 bool LoadUpdateImage(const char* path, const BYTE (&checked)[kHeaderCheckSize],
                      UniqueHeapBlock& image, DWORD& size) {
-  UniqueHandle file(CreateFileUtf8(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, 0));
-  if (!file) return false;
-  DWORD sizeHigh = 0;
-  DWORD sizeLow = ::GetFileSize(file.get(), &sizeHigh);
-  if (sizeLow == INVALID_FILE_SIZE && ::GetLastError() != NO_ERROR) return false;
-  if (sizeHigh != 0) return false;
-
-  UniqueHeapBlock block(::HeapAlloc(::GetProcessHeap(), 0, sizeLow ? sizeLow : 1));
-  if (!block) return false;
+  UniqueHeapBlock block;
   DWORD got = 0;
-  if (!::ReadFile(file.get(), block.get(), sizeLow, &got, nullptr) || got != sizeLow) return false;
+  FileStamp stamp;
+  if (!ReadWholeFile(path, block, got, stamp)) return false;
   if (!IsCheckedImage(static_cast<const BYTE*>(block.get()), got, checked)) return false;
   image = std::move(block);
   size = got;
+  return true;
+}
+
+bool SameStamp(const FileStamp& a, const FileStamp& b) {
+  return a.size == b.size && ::CompareFileTime(&a.written, &b.written) == 0;
+}
+
+bool StampOfFile(const char* path, FileStamp& stamp) {
+  std::wstring wide;
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!WidePathFromUtf8(path, wide) ||
+      !::GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) {
+    return false;
+  }
+  stamp.size = Combined(data.nFileSizeHigh, data.nFileSizeLow);
+  stamp.written = data.ftLastWriteTime;
+  return true;
+}
+
+bool ReadWholeFile(const char* path, UniqueHeapBlock& image, DWORD& size, FileStamp& stamp) {
+  UniqueHandle file(CreateFileUtf8(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, 0));
+  if (!file) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!::GetFileInformationByHandle(file.get(), &info)) return false;
+  // A size the device's 32-bit count cannot hold.
+  if (info.nFileSizeHigh != 0) return false;
+  const DWORD length = info.nFileSizeLow;
+
+  UniqueHeapBlock block(::HeapAlloc(::GetProcessHeap(), 0, length ? length : 1));
+  if (!block) return false;
+  DWORD got = 0;
+  if (!::ReadFile(file.get(), block.get(), length, &got, nullptr) || got != length) return false;
+  image = std::move(block);
+  size = got;
+  stamp.size = length;
+  stamp.written = info.ftLastWriteTime;
   return true;
 }

@@ -40,3 +40,19 @@ bool SendFlagSet(const BYTE (&header)[kHeaderCheckSize]);
 // checked (changed in between); nothing is then kept.
 bool LoadUpdateImage(const char* path, const BYTE (&checked)[kHeaderCheckSize],
                      UniqueHeapBlock& image, DWORD& size);
+
+// What tells a file read earlier from the same file changed since: its size
+// and its last write.
+struct FileStamp {
+  unsigned long long size = 0;
+  FILETIME written = {};
+};
+bool SameStamp(const FileStamp& a, const FileStamp& b);
+bool StampOfFile(const char* path, FileStamp& stamp);
+
+// The whole file in one heap block, and its stamp while it was read (no
+// writer can open it meanwhile). False as LoadUpdateImage, checks aside.
+bool ReadWholeFile(const char* path, UniqueHeapBlock& image, DWORD& size, FileStamp& stamp);
+// `image` is the file whose header passed: marked, its send flag set and its
+// first kHeaderCheckSize bytes those of `checked`.
+bool IsCheckedImage(const BYTE* image, DWORD size, const BYTE (&checked)[kHeaderCheckSize]);

@@ -45,6 +45,10 @@ void UpdateRun::Run() {
   m_closeEnd = RunEnd::kClosed;
   g_bStopNow.store(0, std::memory_order_relaxed);
   m_observer.RunStarted();
+  m_library.Load(DeviceLibrary::kOpenFile);
+  // The first image is read while the device is identified.
+  FixPlan();
+  ReadAhead(0);
   if (IdentifyDevice()) {
     PrepareStages();
     bool endedEarly = false;
@@ -86,6 +90,8 @@ void UpdateRun::Run() {
     // again" says. A sender had disabled the button.
     if (endedEarly && !m_closeRequested) m_host.EnableUpdateButton();
   }
+  m_preload.Abandon();
+  m_library.Free();
   ReportRunEnd();
   m_timerResolution.End();
   m_closeRequested = false;
@@ -106,7 +112,10 @@ void UpdateRun::ReportRunEnd() {
 }
 
 bool UpdateRun::DeferClose() {
-  if (m_phase != RunPhase::kIdentifying && m_phase != RunPhase::kSending) return false;
+  if (m_phase != RunPhase::kIdentifying && m_phase != RunPhase::kLoading &&
+      m_phase != RunPhase::kSending) {
+    return false;
+  }
   m_closeRequested = true;
   // A device that has not taken the start command has nothing of the image:
   // the sender stops at once and nothing is left half-written.
@@ -211,18 +220,17 @@ UniqueHandle UpdateRun::OpenPipeOut() {
     EndWith(m_phase == RunPhase::kIdentifying ? RunEnd::kNoDevice : RunEnd::kDeviceGone);
     return UniqueHandle();
   }
-  bool loaded = false;
-  UniqueHandle pipe(OpenPipeOnce(kPipeOut, loaded));
-  if (!loaded) {
+  // Loaded at the run's start; tried again here, where its absence is told.
+  if (!m_library.Loaded() && !m_library.Load(DeviceLibrary::kOpenFile)) {
     EndWith(RunEnd::kLibraryMissing);
-  } else if (!pipe) {
-    EndWith(RunEnd::kPipeNotOpened);
+    return UniqueHandle();
   }
+  UniqueHandle pipe(m_library.OpenFile(kPipeOut));
+  if (!pipe) EndWith(RunEnd::kPipeNotOpened);
   return pipe;
 }
 
-void UpdateRun::PrepareStages() {
-  m_phase = RunPhase::kStaging;
+void UpdateRun::FixPlan() {
   std::string folder;
   if (!m_host.UpdateFolder(folder)) folder.clear();
   m_strFolder = folder.c_str();
@@ -231,6 +239,44 @@ void UpdateRun::PrepareStages() {
     m_state.stagePath[kUpdateStages[stage].pathSlot] = m_plan.stages[stage].path.c_str();
     m_state.stageFile[stage] = m_plan.stages[stage].present;
   }
+}
+
+void UpdateRun::ReadAhead(int stage) {
+  for (; stage < kStageCount; ++stage) {
+    if (!m_state.stageFile[stage]) continue;
+    m_preload.Start(m_state.stagePath[kUpdateStages[stage].pathSlot]);
+    return;
+  }
+}
+
+bool UpdateRun::FinishReadAhead(int stage) {
+  m_phase = RunPhase::kLoading;
+  const bool finished =
+      m_preload.Finish(m_state.stagePath[kUpdateStages[stage].pathSlot], m_pump, m_closeRequested);
+  m_phase = RunPhase::kStaging;
+  if (finished) return true;
+  // Nothing of this stage's image has gone out.
+  NoteEnd(m_closeEnd);
+  m_stageEnd = m_closeEnd;
+  m_host.CloseDialog();
+  return false;
+}
+
+bool UpdateRun::TakeImage(int stage, const BYTE (&header)[kHeaderCheckSize], UniqueHeapBlock& image,
+                          DWORD& size) {
+  const char* path = m_state.stagePath[kUpdateStages[stage].pathSlot];
+  const bool readAhead = m_preload.Take(path, header, image, size);
+  // Said, not left silent: the stage line would go on showing the file as
+  // being sent. Only the file that was checked is sent.
+  if (!readAhead && !LoadUpdateImage(path, header, image, size)) {
+    EndWith(RunEnd::kFileNotLoaded);
+    return false;
+  }
+  return true;
+}
+
+void UpdateRun::PrepareStages() {
+  m_phase = RunPhase::kStaging;
   ClearStageLines();
   m_host.UpdateControls();
   m_state.updating = true;
@@ -249,6 +295,7 @@ UpdateRun::StageEnd UpdateRun::RunStage(int stage) {
     m_stageEnd = RunEnd::kStageSkippedAbsent;
     return StageEnd::kSkipped;
   }
+  if (!FinishReadAhead(stage)) return StageEnd::kEndRun;
   BYTE header[kHeaderCheckSize];
   switch (CheckUpdateHeader(m_state.stagePath[table.pathSlot], header)) {
     case HeaderCheck::kAbsent:
@@ -270,6 +317,7 @@ UpdateRun::StageEnd UpdateRun::RunStage(int stage) {
   m_host.SetStageText(m_host.MessageText(table.statusKey));
   if (!SendFlagSet(header)) {
     m_stageEnd = RunEnd::kStageSkippedSendFlag;
+    ReadAhead(stage + 1);
     return StageEnd::kSkipped;
   }
   return SendStageImage(stage, header);
@@ -281,12 +329,7 @@ UpdateRun::StageEnd UpdateRun::SendStageImage(int stage, const BYTE (&header)[kH
   if (!pipe) return StageEnd::kEndRun;
   UniqueHeapBlock image;
   DWORD size = 0;
-  // Said, not left silent: the stage line would go on showing the file as
-  // being sent. Only the file that was checked is sent.
-  if (!LoadUpdateImage(m_state.stagePath[kUpdateStages[stage].pathSlot], header, image, size)) {
-    EndWith(RunEnd::kFileNotLoaded);
-    return StageEnd::kEndRun;
-  }
+  if (!TakeImage(stage, header, image, size)) return StageEnd::kEndRun;
   UniqueHandle sender = StartSender(image, size, pipe);
   if (!sender) {
     EndWith(RunEnd::kNoWorkerThread);
@@ -294,6 +337,7 @@ UpdateRun::StageEnd UpdateRun::SendStageImage(int stage, const BYTE (&header)[kH
   }
   // The stage line's text: why the session must not end now.
   m_observer.ImageStarted(m_host.MessageText(kUpdateStages[stage].statusKey));
+  ReadAhead(stage + 1);
   return AwaitSender(sender.get());
 }
 

@@ -8,9 +8,11 @@
 #include <windows.h>
 
 #include "base/UniqueResource.h"
+#include "device/DeviceLibrary.h"
 #include "device/TimerResolution.h"
 #include "framework/AfxString.h"
 #include "framework/MessagePump.h"
+#include "update/ImagePreload.h"
 #include "update/RunEnd.h"
 #include "update/RunObserver.h"
 #include "update/RunPlan.h"
@@ -61,8 +63,8 @@ class UpdateRun {
 
  private:
   // Where a run is. A click is taken only in kIdle; a close is deferred in
-  // kIdentifying and kSending.
-  enum class RunPhase { kIdle, kIdentifying, kStaging, kSending };
+  // kIdentifying, kLoading (waiting for an image read ahead) and kSending.
+  enum class RunPhase { kIdle, kIdentifying, kStaging, kLoading, kSending };
   enum class StageEnd { kSkipped, kSent, kEndRun };
 
   // The run ends as `end` says (update/RunEnd.h): the first reason is kept,
@@ -77,7 +79,18 @@ class UpdateRun {
   // "PIPE00" of the device the watch found; empty once the reason it could
   // not be opened has been shown.
   UniqueHandle OpenPipeOut();
+  // The folder and the plan, fixed as the run starts.
+  void FixPlan();
   void PrepareStages();
+  // Reads ahead the file of the first stage from `stage` on that has one.
+  void ReadAhead(int stage);
+  // Waits for a read ahead of `stage`'s file to end; false when a close
+  // or the time limit came first, and the run ends.
+  bool FinishReadAhead(int stage);
+  // The checked image of `stage`: read ahead, or read now. False when the
+  // run ends, its reason shown.
+  bool TakeImage(int stage, const BYTE (&header)[kHeaderCheckSize], UniqueHeapBlock& image,
+                 DWORD& size);
   void ClearStageLines();
   StageEnd RunStage(int stage);
   StageEnd SendStageImage(int stage, const BYTE (&header)[kHeaderCheckSize]);
@@ -106,6 +119,9 @@ class UpdateRun {
   // How a close that came while the run could not end at once ends it.
   RunEnd m_closeEnd = RunEnd::kClosed;
   RunPlan m_plan;
+  ImagePreload m_preload;
+  // Loaded for the whole run, so that no open pays for loading it.
+  DeviceLibrary m_library;
   unsigned long long m_payloadSent = 0;
   int m_shownPosition = 0;
   // The folder this run takes its files from; empty when it has none.

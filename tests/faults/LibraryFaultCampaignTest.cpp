@@ -22,8 +22,8 @@ bool UseVariant(CampaignCase& run, const char* variant) {
                   run.session.folder.ProgramFolder(), kDeviceLibraryName);
 }
 
-// The program loads and frees the library at every probe; a delete that
-// meets it loaded is tried again.
+// The program loads and frees the library at every probe and holds it for a
+// run; a delete that meets it loaded is tried again.
 bool DeleteLibrary(const CampaignCase& run) {
   const std::string path = LibraryPath(run);
   return uidriver::WaitUntil([&] { return ::DeleteFileA(path.c_str()) || !FileExists(path); },
@@ -140,24 +140,27 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.name);
     });
 
-TEST(FaultLibrary, VanishingDuringTheFirstImageStopsBeforeTheSecond) {
+TEST(FaultLibrary, VanishingDuringARunLetsTheRunFinishWithTheCopyItHolds) {
   DeviceEmulatorConfig config = CampaignCase::RealDevice();
   config.readDelayMs = 5;  // the first image takes a second or so
   CampaignCase run(config);
   run.AddStageFile(0, MakeImage(200 * wire::kChunkBytes, 43));
-  run.AddStageFile(1, MakeImage(wire::kChunkBytes, 44), false);
+  run.AddStageFile(1, MakeImage(wire::kChunkBytes, 44));
   ASSERT_TRUE(run.Start());
   run.ClickUpdate();
   ASSERT_TRUE(run.session.device.WaitForTotalBytes(
       wire::Request().size() + wire::kStartCommandBytes, kLibraryBoundMs));
   ASSERT_TRUE(DeleteLibrary(run));
   run.SetOutcome(
-      "the image in flight goes out whole; \"ZumelUSB.dll unloaded\" at each probe; "
-      "the next stage: \"1031\"");
-  const std::string missing = run.LangText(lang::kLibraryMissing);
-  ASSERT_TRUE(
-      run.Watch([&] { return run.SawBox(missing) && !run.BoxOpen(missing); }, kLibraryBoundMs));
-  run.ExpectBoxes({{missing, BoxIcon::kExclamation}}, true);
+      "both images whole, \"1030\", the run holding its copy of the library; once it has "
+      "ended, \"ZumelUSB.dll unloaded\" at each probe");
+  ASSERT_TRUE(run.Watch(
+      [&] {
+        return run.Received(run.layout.Size()) && run.ResultShows(lang::kImageSent) &&
+               run.SawBox(kLibraryUnloaded);
+      },
+      kLibraryBoundMs));
+  run.ExpectBoxes({{kLibraryUnloaded, BoxIcon::kExclamation}}, true);
   run.ExpectRunning();
   run.ExpectReceivedExactly(run.layout.Size());
 }

@@ -378,6 +378,47 @@ INSTANTIATE_TEST_SUITE_P(
         ReplacedCase{"AnotherFirstPayloadBytes", WithFirstPayloadBytesFlipped(kCheckedFirmware)}),
     [](const testing::TestParamInfo<ReplacedCase>& info) { return std::string(info.param.name); });
 
+// The next file is read while the image before it goes out; a file
+// rewritten meanwhile goes out as it is when its stage comes.
+struct RewrittenCase {
+  const char* name;
+  Bytes rewritten;
+};
+
+class NextFileRewrittenDuringASend : public RunWithFakeDialog,
+                                     public testing::WithParamInterface<RewrittenCase> {};
+
+TEST_P(NextFileRewrittenDuringASend, GoesOutAsItIsAtItsStage) {
+  const Bytes firmware = MakeImage(40 * kChunkSize, 23);
+  ASSERT_TRUE(surroundings.AddFile(kUpdateStages[0].fileName, firmware));
+  ASSERT_TRUE(surroundings.AddFile(kUpdateStages[1].fileName, MakeImage(2 * kChunkSize, 24)));
+  surroundings.device().SetReadDelay(kSlowReadMs);
+  bool rewritten = false;
+  // Once the first image is half out, its successor has been read ahead.
+  CallOnceReceived(kRequest.size() + wire::OnTheWire(firmware).size() / 2, [&] {
+    rewritten = surroundings.AddFile(kUpdateStages[1].fileName, GetParam().rewritten);
+  });
+  run.Run();
+  ASSERT_TRUE(rewritten);
+  EXPECT_TRUE(dialog.Boxes().empty());
+  EXPECT_EQ(surroundings.device().Bytes(),
+            Concat({kRequest, wire::OnTheWire(firmware), wire::OnTheWire(GetParam().rewritten)}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rewrites, NextFileRewrittenDuringASend,
+                         testing::Values(RewrittenCase{"OtherSize", MakeImage(3 * kChunkSize, 25)},
+                                         // Same size and header: only the write time tells.
+                                         RewrittenCase{"SameSizeOtherPayload",
+                                                       [] {
+                                                         Bytes other =
+                                                             MakeImage(2 * kChunkSize, 24);
+                                                         other.back() ^= 0xFF;
+                                                         return other;
+                                                       }()}),
+                         [](const testing::TestParamInfo<RewrittenCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
 TEST_F(UpdateRunPhases, ACloseOutsideASendIsNotDeferred) {
   EXPECT_FALSE(run.DeferClose());
   ASSERT_TRUE(surroundings.AddFile(kUpdateStages[0].fileName, Marked(MakeImage(4, 5), 'X')));
