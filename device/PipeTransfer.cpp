@@ -29,16 +29,27 @@ bool PipeTransfer::ClearRecord() {
   return true;
 }
 
-PipeTransfer::IssueEnd PipeTransfer::IssueOnce(HANDLE pipe, TransferDirection direction,
-                                               void* buffer, DWORD length, DWORD pollBudget) {
+PipeTransfer::StartEnd PipeTransfer::Issue(HANDLE pipe, TransferDirection direction, void* buffer,
+                                           DWORD length) {
   m_lastError = ERROR_TIMEOUT;
   m_failedAtIssue = false;
   const DWORD error = m_calls.Issue(pipe, direction, buffer, length, &m_nBytes, Record());
-  if (error == ERROR_SUCCESS) return IssueEnd::kCompleted;
-  if (error != ERROR_IO_PENDING) {
-    m_lastError = error;
-    m_failedAtIssue = true;
-    return IssueEnd::kFailed;
+  if (error == ERROR_SUCCESS) return StartEnd::kCompleted;
+  if (error == ERROR_IO_PENDING) return StartEnd::kPending;
+  m_lastError = error;
+  m_failedAtIssue = true;
+  return StartEnd::kFailed;
+}
+
+PipeTransfer::IssueEnd PipeTransfer::IssueOnce(HANDLE pipe, TransferDirection direction,
+                                               void* buffer, DWORD length, DWORD pollBudget) {
+  switch (Issue(pipe, direction, buffer, length)) {
+    case StartEnd::kCompleted:
+      return IssueEnd::kCompleted;
+    case StartEnd::kFailed:
+      return IssueEnd::kFailed;
+    case StartEnd::kPending:
+      break;
   }
   switch (WaitOverlapped(pipe, pollBudget)) {
     case WaitEnd::kCompleted:
@@ -58,11 +69,47 @@ PipeTransfer::IssueEnd PipeTransfer::IssueOnce(HANDLE pipe, TransferDirection di
     case CancelEnd::kStillPending:
       break;
   }
-  // Left to the system on purpose: it may still write into the record and
-  // set its event.
+  LeaveRecordToSystem();
+  return IssueEnd::kFailed;
+}
+
+void PipeTransfer::LeaveRecordToSystem() {
+  // On purpose: the system may still write into the record and set its
+  // event.
   m_record.release();
   m_completed.release();
-  return IssueEnd::kFailed;
+}
+
+PipeTransfer::StartEnd PipeTransfer::Start(HANDLE pipe, TransferDirection direction, void* buffer,
+                                           DWORD length) {
+  if (!ClearRecord()) return StartEnd::kFailed;
+  return Issue(pipe, direction, buffer, length);
+}
+
+TransferOutcome PipeTransfer::Finish(HANDLE pipe) {
+  switch (WaitOverlapped(pipe, kUntilGivenUp)) {
+    case WaitEnd::kCompleted:
+      return TransferOutcome::kCompleted;
+    case WaitEnd::kFailed:
+      return TransferOutcome::kNotCompleted;
+    case WaitEnd::kStillPending:
+      break;
+  }
+  return CancelStarted(pipe);
+}
+
+TransferOutcome PipeTransfer::CancelStarted(HANDLE pipe) {
+  if (!Record()) return TransferOutcome::kNotCompleted;
+  switch (CancelAndAwaitEnd(pipe)) {
+    case CancelEnd::kCompleted:
+      return TransferOutcome::kCompleted;
+    case CancelEnd::kEnded:
+      return TransferOutcome::kNotCompleted;
+    case CancelEnd::kStillPending:
+      break;
+  }
+  LeaveRecordToSystem();
+  return TransferOutcome::kNotCompleted;
 }
 
 TransferOutcome PipeTransfer::OutcomeOf(IssueEnd end) {

@@ -46,6 +46,19 @@ class PipeTransfer {
   TransferOutcome TransferOnce(HANDLE pipe, TransferDirection direction, void* buffer,
                                DWORD length);
 
+  // TransferOnce in two halves, for a writer that keeps a second write in
+  // flight while it waits for the first. Start issues the transfer once;
+  // Finish waits for it as TransferOnce does. Both transfers must be this
+  // thread's on one pipe: the cancel of a given-up one (CancelIo) takes every
+  // transfer of the thread on that pipe with it, and CancelStarted then
+  // awaits the end of the other.
+  enum class StartEnd { kCompleted, kPending, kFailed };
+  StartEnd Start(HANDLE pipe, TransferDirection direction, void* buffer, DWORD length);
+  TransferOutcome Finish(HANDLE pipe);
+  // Cancels the started transfer and waits for its end: completed when it
+  // completed before the cancel took hold.
+  TransferOutcome CancelStarted(HANDLE pipe);
+
   enum class WaitEnd { kCompleted, kStillPending, kFailed };
   // Polls the pending transfer up to `pollBudget` times (kUntilGivenUp: until
   // the calls give up), each poll waiting at most kPollMilliseconds for its
@@ -86,12 +99,17 @@ class PipeTransfer {
     kFailed,     // failed, or still pending after its cancel and left to the system
     kCancelled,  // still pending when the wait ran out, then cancelled and ended
   };
+  // Issues the transfer on the record as it stands.
+  StartEnd Issue(HANDLE pipe, TransferDirection direction, void* buffer, DWORD length);
   // Issues the transfer on the record and waits for it; one still pending
   // when the wait runs out is cancelled and its end awaited.
   IssueEnd IssueOnce(HANDLE pipe, TransferDirection direction, void* buffer, DWORD length,
                      DWORD pollBudget);
   static TransferOutcome OutcomeOf(IssueEnd end);
   CancelEnd CancelAndAwaitEnd(HANDLE pipe);
+  // After a cancel that did not see the transfer end: the record is left to
+  // the system for good.
+  void LeaveRecordToSystem();
 
   PipeCalls& m_calls;
   // On the heap, so that a record the system would not give back can outlive

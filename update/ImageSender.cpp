@@ -56,27 +56,108 @@ bool Write(PipeTransfer& transfer, HANDLE pipe, const BYTE* data, DWORD length) 
          TransferOutcome::kCompleted;
 }
 
+// Writes the payload keeps issued at once: the next chunk's write waits in
+// the driver while the device takes the one before, so the bus never idles
+// between two writes, as a USB host keeps it busy with queued transfers.
+constexpr int kWritesInFlight = 2;
+
+// The payload's writes: each issued once, in order, and counted as sent only
+// once it has completed.
+class PayloadWrites {
+ public:
+  PayloadWrites(PipeTransfer (&transfers)[kWritesInFlight], HANDLE pipe, const BYTE* payload,
+                DWORD size)
+      : m_transfers(transfers), m_pipe(pipe), m_payload(payload), m_size(size) {}
+
+  // Issues writes until kWritesInFlight are out or the payload is; false
+  // when one fails at its issue.
+  bool IssueUpToTheLimit() {
+    while (m_count < kWritesInFlight && m_issuedEnd < m_size) {
+      const DWORD left = m_size - m_issuedEnd;
+      const DWORD length = left <= kChunkSize ? left : kChunkSize;
+      const int slot = (m_oldest + m_count) % kWritesInFlight;
+      const PipeTransfer::StartEnd started = m_transfers[slot].Start(
+          m_pipe, TransferDirection::kWrite, const_cast<BYTE*>(m_payload + m_issuedEnd), length);
+      if (started == PipeTransfer::StartEnd::kFailed) return false;
+      m_length[slot] = length;
+      m_completed[slot] = started == PipeTransfer::StartEnd::kCompleted;
+      ++m_count;
+      m_issuedEnd += length;
+    }
+    return true;
+  }
+
+  // Waits for the oldest write and lets go of it: its length once it has
+  // completed, 0 when it did not (or none was out).
+  DWORD FinishOldest() {
+    if (m_count == 0) return 0;
+    const int slot = m_oldest;
+    const bool done =
+        m_completed[slot] || m_transfers[slot].Finish(m_pipe) == TransferOutcome::kCompleted;
+    m_oldest = (m_oldest + 1) % kWritesInFlight;
+    --m_count;
+    return done ? m_length[slot] : 0;
+  }
+
+  // After a write that did not complete: the others still out are
+  // cancelled and their ends awaited, so that nothing reads the image after.
+  void CancelTheRest() {
+    for (; m_count > 0; --m_count) {
+      const int slot = (m_oldest + m_count - 1) % kWritesInFlight;
+      if (!m_completed[slot]) m_transfers[slot].CancelStarted(m_pipe);
+    }
+  }
+
+ private:
+  PipeTransfer (&m_transfers)[kWritesInFlight];
+  const HANDLE m_pipe;
+  const BYTE* const m_payload;
+  const DWORD m_size;
+  DWORD m_issuedEnd = 0;
+  int m_oldest = 0;
+  int m_count = 0;
+  DWORD m_length[kWritesInFlight] = {};
+  bool m_completed[kWritesInFlight] = {};
+};
+
+bool AllUsable(const PipeTransfer (&transfers)[kWritesInFlight]) {
+  for (const PipeTransfer& transfer : transfers) {
+    if (!transfer.Usable()) return false;
+  }
+  return true;
+}
+
 // The payload, once the device has taken the start command: chunk by chunk,
 // the bar told only when its position changes, at most once a frame (the
 // sender does not wait on the dialog after every chunk).
-SendEnd SendPayload(SenderView& view, PipeTransfer& transfer, DeadlineCalls& calls, HANDLE pipe,
-                    const BYTE* payload, DWORD size) {
+SendEnd SendPayload(SenderView& view, PipeTransfer (&transfers)[kWritesInFlight],
+                    DeadlineCalls& calls, HANDLE pipe, const BYTE* payload, DWORD size) {
   DWORD step = size / kProgressUnits;
   if (step == 0) step = 1;
   int shown = kNoPositionShown;
   ULONGLONG shownAtMs = 0;
   DWORD sent = 0;
+  PayloadWrites writes(transfers, pipe, payload, size);
   while (sent < size) {
-    const DWORD left = size - sent;
-    const DWORD chunk = left <= kChunkSize ? left : kChunkSize;
     // Each chunk has its own time: the limit is on a device that stops
     // taking data, not on a large image.
     calls.StartDeadline(g_senderSetup.chunkGiveUpMs, &g_bStopNow);
-    if (!Write(transfer, pipe, payload + sent, chunk)) {
-      return NotSent(transfer, calls.Stopped() ? SendEnd::kStopped : SendEnd::kFailed);
+    const bool issued = writes.IssueUpToTheLimit();
+    const DWORD length = writes.FinishOldest();
+    if (length == 0) {
+      writes.CancelTheRest();
+      const SendEnd end = calls.Stopped() ? SendEnd::kStopped : SendEnd::kFailed;
+      return AllUsable(transfers) ? end : SendEnd::kFailedImageInUse;
     }
-    sent += chunk;
+    sent += length;
     g_nImageSent.store(sent, std::memory_order_relaxed);
+    // A later write that failed at its issue ends the stage once the ones
+    // before it have been counted.
+    if (!issued && sent < size) {
+      writes.CancelTheRest();
+      const SendEnd end = calls.Stopped() ? SendEnd::kStopped : SendEnd::kFailed;
+      return AllUsable(transfers) ? end : SendEnd::kFailedImageInUse;
+    }
     const int position = ProgressPosition(sent, size, step);
     if (position == shown) continue;
     const ULONGLONG nowMs = ::GetTickCount64();
@@ -111,7 +192,8 @@ bool WriteStartCommand(PipeTransfer& transfer, DeadlineCalls& calls, HANDLE pipe
 // `size` is at least kHeaderCheckSize.
 SendEnd SendImage(SenderView& view, HANDLE pipe, const BYTE* image, DWORD size) {
   DeadlineCalls calls(g_senderSetup.calls ? *g_senderSetup.calls : PipeCalls::Real());
-  PipeTransfer transfer(calls);
+  PipeTransfer transfers[kWritesInFlight] = {PipeTransfer(calls), PipeTransfer(calls)};
+  PipeTransfer& transfer = transfers[0];
   // A device may take its time over the start command, as one that first
   // erases its memory: it is waited for until the device takes it or the run
   // tells the sender to stop. An unplugged device ends the program through
@@ -120,7 +202,7 @@ SendEnd SendImage(SenderView& view, HANDLE pipe, const BYTE* image, DWORD size) 
   if (!WriteStartCommand(transfer, calls, pipe, image)) {
     return NotSent(transfer, calls.Stopped() ? SendEnd::kStopped : SendEnd::kFailed);
   }
-  return SendPayload(view, transfer, calls, pipe, image + kImageHeaderSize,
+  return SendPayload(view, transfers, calls, pipe, image + kImageHeaderSize,
                      size - kImageHeaderSize);
 }
 }  // namespace

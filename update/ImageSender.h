@@ -5,7 +5,9 @@
 // kChunkSize bytes, moving the progress after each chunk that changes its
 // position. Each write is issued once and waited for until it completes: a
 // device that has taken part of a chunk and pauses gets the rest of it, and
-// no byte twice.
+// no byte twice. The next chunk's write is issued while the device takes the
+// one before; a write that does not complete ends the stage, the one after
+// it cancelled.
 // It owns the image block and the pipe from its start and releases both.
 // Ends by setting g_bStageDone when every byte went out, or g_bStageFailed
 // when a write failed (a broken pipe), a chunk was not taken in time or the

@@ -253,6 +253,55 @@ INSTANTIATE_TEST_SUITE_P(Errors, RefusedStartCommand,
                            return std::string(info.param.name);
                          });
 
+// The real calls, but one write of the payload fails at its issue, as a
+// pipe that breaks between two writes does, while the write before it is
+// still out.
+class PayloadWriteGoneCalls : public PipeCalls {
+ public:
+  explicit PayloadWriteGoneCalls(int failingIssue) : m_failingIssue(failingIssue) {}
+
+  DWORD Issue(HANDLE pipe, TransferDirection direction, void* buffer, DWORD length, DWORD* bytes,
+              OVERLAPPED* record) override {
+    if (++m_issues >= m_failingIssue) return ERROR_NO_DATA;
+    return PipeCalls::Issue(pipe, direction, buffer, length, bytes, record);
+  }
+
+ private:
+  const int m_failingIssue;
+  int m_issues = 0;
+};
+
+struct GoneCase {
+  const char* name;
+  int failingIssue;  // 1: the start command
+  size_t chunksSent;
+};
+
+class PayloadWriteGone : public SenderWithDevice, public ::testing::WithParamInterface<GoneCase> {};
+
+TEST_P(PayloadWriteGone, FailsTheStageAfterTheWritesBeforeItWithNothingAfter) {
+  const GoneCase& c = GetParam();
+  PayloadWriteGoneCalls calls(c.failingIssue);
+  ScopedSenderSetup setup({&calls, g_senderSetup.chunkGiveUpMs});
+  const Bytes image = MakeImage(6 * kChunkBytes, kImageSeed);
+  Send(image);
+
+  EXPECT_EQ(g_bStageDone.load(), 0);
+  EXPECT_EQ(g_bStageFailed.load(), 1);
+  EXPECT_EQ(g_nImageSent.load(), c.chunksSent * kChunkBytes);
+  const Bytes wire = wire::OnTheWire(image);
+  const size_t expected = wire::kStartCommandBytes + c.chunksSent * kChunkBytes;
+  ASSERT_TRUE(device->WaitForTotalBytes(expected, kSenderLimitMs));
+  EXPECT_FALSE(device->WaitForTotalBytes(expected + 1, kQuietMs));
+  EXPECT_EQ(device->Bytes(), Bytes(wire.begin(), wire.begin() + expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Issues, PayloadWriteGone,
+    ::testing::Values(GoneCase{"FirstChunk", 2, 0}, GoneCase{"SecondChunk", 3, 1},
+                      GoneCase{"FourthChunk", 5, 3}, GoneCase{"LastChunk", 7, 5}),
+    [](const ::testing::TestParamInfo<GoneCase>& info) { return std::string(info.param.name); });
+
 class NoWholeImage : public SenderWithDevice, public ::testing::WithParamInterface<DWORD> {};
 
 // The block is the sender's whole world: whatever its size, nothing outside
