@@ -51,6 +51,10 @@ PipeTransfer::IssueEnd PipeTransfer::IssueOnce(HANDLE pipe, TransferDirection di
     case StartEnd::kPending:
       break;
   }
+  return AwaitIssued(pipe, pollBudget);
+}
+
+PipeTransfer::IssueEnd PipeTransfer::AwaitIssued(HANDLE pipe, DWORD pollBudget) {
   switch (WaitOverlapped(pipe, pollBudget)) {
     case WaitEnd::kCompleted:
       return IssueEnd::kCompleted;
@@ -59,6 +63,10 @@ PipeTransfer::IssueEnd PipeTransfer::IssueOnce(HANDLE pipe, TransferDirection di
     case WaitEnd::kStillPending:
       break;
   }
+  return CancelIssued(pipe);
+}
+
+PipeTransfer::IssueEnd PipeTransfer::CancelIssued(HANDLE pipe) {
   // A transfer that completed between the last poll and the cancel counts
   // as completed: issued again, a payload chunk would reach the device twice.
   switch (CancelAndAwaitEnd(pipe)) {
@@ -69,15 +77,11 @@ PipeTransfer::IssueEnd PipeTransfer::IssueOnce(HANDLE pipe, TransferDirection di
     case CancelEnd::kStillPending:
       break;
   }
-  LeaveRecordToSystem();
-  return IssueEnd::kFailed;
-}
-
-void PipeTransfer::LeaveRecordToSystem() {
   // On purpose: the system may still write into the record and set its
   // event.
   m_record.release();
   m_completed.release();
+  return IssueEnd::kFailed;
 }
 
 PipeTransfer::StartEnd PipeTransfer::Start(HANDLE pipe, TransferDirection direction, void* buffer,
@@ -87,29 +91,13 @@ PipeTransfer::StartEnd PipeTransfer::Start(HANDLE pipe, TransferDirection direct
 }
 
 TransferOutcome PipeTransfer::Finish(HANDLE pipe) {
-  switch (WaitOverlapped(pipe, kUntilGivenUp)) {
-    case WaitEnd::kCompleted:
-      return TransferOutcome::kCompleted;
-    case WaitEnd::kFailed:
-      return TransferOutcome::kNotCompleted;
-    case WaitEnd::kStillPending:
-      break;
-  }
-  return CancelStarted(pipe);
+  return OutcomeOf(AwaitIssued(pipe, kUntilGivenUp));
 }
 
 TransferOutcome PipeTransfer::CancelStarted(HANDLE pipe) {
+  // A record left to the system is the system's.
   if (!Record()) return TransferOutcome::kNotCompleted;
-  switch (CancelAndAwaitEnd(pipe)) {
-    case CancelEnd::kCompleted:
-      return TransferOutcome::kCompleted;
-    case CancelEnd::kEnded:
-      return TransferOutcome::kNotCompleted;
-    case CancelEnd::kStillPending:
-      break;
-  }
-  LeaveRecordToSystem();
-  return TransferOutcome::kNotCompleted;
+  return OutcomeOf(CancelIssued(pipe));
 }
 
 TransferOutcome PipeTransfer::OutcomeOf(IssueEnd end) {

@@ -101,15 +101,17 @@ class PipeTransfer {
   };
   // Issues the transfer on the record as it stands.
   StartEnd Issue(HANDLE pipe, TransferDirection direction, void* buffer, DWORD length);
-  // Issues the transfer on the record and waits for it; one still pending
-  // when the wait runs out is cancelled and its end awaited.
+  // Issues the transfer on the record and waits for it (AwaitIssued).
   IssueEnd IssueOnce(HANDLE pipe, TransferDirection direction, void* buffer, DWORD length,
                      DWORD pollBudget);
+  // Waits for the issued transfer; one still pending when the wait runs out
+  // is cancelled and its end awaited.
+  IssueEnd AwaitIssued(HANDLE pipe, DWORD pollBudget);
+  // Cancels the issued transfer and awaits its end; one that does not end
+  // leaves its record to the system for good.
+  IssueEnd CancelIssued(HANDLE pipe);
   static TransferOutcome OutcomeOf(IssueEnd end);
   CancelEnd CancelAndAwaitEnd(HANDLE pipe);
-  // After a cancel that did not see the transfer end: the record is left to
-  // the system for good.
-  void LeaveRecordToSystem();
 
   PipeCalls& m_calls;
   // On the heap, so that a record the system would not give back can outlive
