@@ -12,6 +12,7 @@
 
 #include "app/resource.h"
 #include "framework/ComApartment.h"
+#include "harness/session/AccessibilityReference.h"
 #include "harness/session/LangTexts.h"
 #include "harness/session/UpdateImages.h"
 #include "harness/session/UpdateSession.h"
@@ -20,12 +21,10 @@
 
 namespace {
 
-// Written apart from the program's own: what a client listens for.
-constexpr DWORD kValueChange = 0x800E;
-constexpr DWORD kLiveRegionChanged = 0x8019;
-constexpr LONG kProgressBarRole = 0x30;
-const GUID kAccessibleId = {
-    0x618736E0, 0x3C3D, 0x11CF, {0x81, 0x0C, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
+using accessibility::kAccessibleId;
+using accessibility::kLiveRegionChanged;
+using accessibility::kProgressBarRole;
+using accessibility::kValueChange;
 constexpr DWORD kPumpSliceMs = 20;
 constexpr DWORD kSettleMs = 500;
 

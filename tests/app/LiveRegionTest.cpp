@@ -7,14 +7,13 @@
 
 #include <vector>
 
+#include "harness/session/AccessibilityReference.h"
+
 namespace {
 
-// Written apart from the program's: UI Automation's live setting and its
-// polite value.
-const GUID kLiveSetting = {
-    0xC12BCD8E, 0x2A8E, 0x4950, {0x8A, 0xE7, 0x36, 0x25, 0x11, 0x1D, 0x58, 0xEB}};
-constexpr LONG kPolite = 1;
-constexpr DWORD kLiveRegionChanged = 0x8019;
+using accessibility::kLiveRegionChanged;
+using accessibility::kLiveSetting;
+using accessibility::kPolite;
 
 struct SetCall {
   HWND window;

@@ -12,16 +12,12 @@
 #include "harness/session/UpdateSession.h"
 #include "harness/support/TestFiles.h"
 #include "harness/support/UnixLink.h"
+#include "harness/uidriver/RefusedStart.h"
 
 namespace {
 constexpr char kTargetName[] = "settings.ini";
 constexpr char kTargetText[] = "[not a log]\r\nkeep=this\r\n";
 constexpr char kLogName[] = "run.log";
-
-std::string ReadText(const std::string& path) {
-  const std::vector<unsigned char> bytes = ReadBytes(path);
-  return std::string(bytes.begin(), bytes.end());
-}
 
 struct LogCase {
   const char* name;
@@ -57,25 +53,15 @@ TEST_P(RefusedLog, IsNeverWritten) {
 
   const std::string arguments = std::string(c.unattended ? "/auto " : "") + "/log:" + kLogName;
   ASSERT_TRUE(session.app.Start(session.folder.Launch(arguments)));
-  bool sawBox = false;
+  const uidriver::RefusedStart end =
+      uidriver::AwaitRefusedStart(session.app, !c.unattended, kRunTimeoutMs);
+  ASSERT_TRUE(end.ended);
+  EXPECT_EQ(end.sawBox, !c.unattended);
   if (!c.unattended) {
-    uidriver::MessageBoxWindow box = session.app.WaitForMessageBox();
-    ASSERT_TRUE(box);
-    sawBox = true;
-    const std::optional<std::string> text = box.Text();
-    ASSERT_TRUE(text);
-    EXPECT_NE(text->find(log), std::string::npos) << *text;
-    EXPECT_FALSE(session.app.MainDialog());
-    ASSERT_TRUE(box.PressOk());
+    EXPECT_NE(end.boxText.find(log), std::string::npos) << end.boxText;
   }
-  ASSERT_TRUE(uidriver::WaitUntil(
-      [&] {
-        sawBox = sawBox || bool(session.app.FindMessageBox());
-        return !session.app.IsRunning();
-      },
-      kRunTimeoutMs));
-  EXPECT_EQ(sawBox, !c.unattended);
-  EXPECT_EQ(session.app.WaitForExit(0), 9u);
+  EXPECT_FALSE(end.dialogBesideBox);
+  EXPECT_EQ(end.exitCode, 9u);
   EXPECT_EQ(ReadText(target), kTargetText);
   EXPECT_EQ(session.device.OpenCount(DevicePipe::kPresence), 0u);
 }

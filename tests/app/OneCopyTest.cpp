@@ -12,6 +12,7 @@
 #include "harness/session/UpdateImages.h"
 #include "harness/session/UpdateSession.h"
 #include "harness/support/TestFiles.h"
+#include "harness/uidriver/RefusedStart.h"
 #include "text/LangKeys.h"
 #include "update/UpdateStages.h"
 
@@ -127,23 +128,15 @@ TEST_P(HeldName, NeverEndsInSilence) {
     EXPECT_TRUE(session.app.WaitForMainDialog());
     return;
   }
-  bool sawBox = false;
+  const uidriver::RefusedStart end =
+      uidriver::AwaitRefusedStart(session.app, c.saysItRuns, kRunTimeoutMs);
+  ASSERT_TRUE(end.ended);
+  EXPECT_EQ(end.sawBox, c.saysItRuns);
   if (c.saysItRuns) {
-    uidriver::MessageBoxWindow box = session.app.WaitForMessageBox();
-    ASSERT_TRUE(box);
-    sawBox = true;
-    EXPECT_EQ(box.Text(), session.LangText(lang::kBoxAlreadyRunning));
-    EXPECT_FALSE(session.app.MainDialog());
-    ASSERT_TRUE(box.PressOk());
+    EXPECT_EQ(end.boxText, session.LangText(lang::kBoxAlreadyRunning));
   }
-  ASSERT_TRUE(uidriver::WaitUntil(
-      [&] {
-        sawBox = sawBox || bool(session.app.FindMessageBox());
-        return !session.app.IsRunning();
-      },
-      kRunTimeoutMs));
-  EXPECT_EQ(sawBox, c.saysItRuns);
-  EXPECT_EQ(session.app.WaitForExit(0), c.exitCode);
+  EXPECT_FALSE(end.dialogBesideBox);
+  EXPECT_EQ(end.exitCode, c.exitCode);
   EXPECT_EQ(session.device.OpenCount(DevicePipe::kPresence), 0u);
 }
 
