@@ -136,6 +136,7 @@ BOOL CQuelvoDlg::OnInitDialog() {
   SetDlgItemText(IDC_UPDATE_BUTTON, LoadLangText(lang::kSectionControl, lang::kUpdateCaption));
   SetDlgItemText(IDCANCEL, LoadLangText(lang::kSectionControl, lang::kCancelCaption));
   SetDlgItemText(IDC_DEVICE_STATUS, LoadLangText(lang::kSectionMessage, lang::kDeviceNotAttached));
+  ShowAmpersandsAsWritten();
   MarkLiveRegions();
 
   ResetProgress();
@@ -355,6 +356,15 @@ const char* CQuelvoDlg::MessageText(const char* key) {
 
 void CQuelvoDlg::SetStageText(const char* text) {
   LiveRegion::SetText(GetDlgItem(IDC_STAGE_TEXT), text);
+}
+
+void CQuelvoDlg::ShowAmpersandsAsWritten() {
+  // These lines show folder paths, and "R&D" is a folder's name, not an
+  // access key.
+  for (int id : {IDC_STAGE_TEXT, IDC_RESULT_TEXT}) {
+    HWND line = GetDlgItem(id);
+    ::SetWindowLongW(line, GWL_STYLE, ::GetWindowLongW(line, GWL_STYLE) | SS_NOPREFIX);
+  }
 }
 
 void CQuelvoDlg::MarkLiveRegions() {

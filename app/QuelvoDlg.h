@@ -73,6 +73,8 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   void ChooseUpdateFolder(const std::string& folder);
   void ShowUpdateFolder();
   void PickUpdateFolder();
+  // The stage and result lines show an "&" as it is written.
+  void ShowAmpersandsAsWritten();
   // The status, stage and result lines are read out as they change.
   void MarkLiveRegions();
 

@@ -25,7 +25,8 @@
 
 namespace {
 
-constexpr char kChosenFolder[] = "chosen updates";
+// An "&" that the stage line must show, not take for an access key.
+constexpr char kChosenFolder[] = "R&D updates";
 
 std::wstring Wide(const std::string& utf8) {
   std::wstring wide;
@@ -101,6 +102,12 @@ class UpdateFolder : public ::testing::Test {
     return SampleText(lang::kUpdateFolderIs) + "\n" + folder;
   }
 
+  // The line draws its text as written: an "&" is no access key there.
+  void ExpectAmpersandsShown(int id) const {
+    const LONG style = ::GetWindowLongW(session.dialog.Control(id), GWL_STYLE);
+    EXPECT_TRUE(style & SS_NOPREFIX) << "control " << id;
+  }
+
   void ExpectTheChosenFilesSent() {
     const Bytes expected =
         Concat({wire::Request(), wire::OnTheWire(firmware), wire::OnTheWire(data)});
@@ -116,6 +123,8 @@ class UpdateFolder : public ::testing::Test {
     ASSERT_TRUE(session.dialog);
     EXPECT_TRUE(session.WaitForText(IDC_STAGE_TEXT, FolderLine(chosen)))
         << session.Text(IDC_STAGE_TEXT).value_or("(none)");
+    ExpectAmpersandsShown(IDC_STAGE_TEXT);
+    ExpectAmpersandsShown(IDC_RESULT_TEXT);
     ASSERT_TRUE(session.WaitForText(IDC_DEVICE_STATUS, session.LangText(lang::kDeviceAttached)));
     ExpectTheChosenFilesSent();
     EXPECT_EQ(RememberedChoice(), chosen);
