@@ -172,7 +172,7 @@ bool UpdateBench::SenderThroughput() {
     if (!folder.AddImage(kFirstStage, sizeMiB * kMiB, sizeMiB)) return false;
     const int repetitions =
         sizeMiB * kMiB >= kBigImageBytes ? m_options.bigRepetitions : m_options.repetitions;
-    Samples senderRates, senderRatios, wholeRates, wholeRatios;
+    Samples senderRates, senderRatios, wholeRates, wholeRatios, untilStartOfThisSize;
     for (int i = 0; i < repetitions; ++i) {
       const double raw = PairedRawRate(sizeMiB * kMiB);
       UpdateMoments moments;
@@ -185,6 +185,7 @@ bool UpdateBench::SenderThroughput() {
       wholeRates.Add(whole);
       wholeRatios.Add(whole / raw);
       untilStart.Add(moments.firstStart - moments.click);
+      untilStartOfThisSize.Add(moments.firstStart - moments.click);
     }
     const std::string image = std::to_string(sizeMiB) + " MiB image";
     const std::string goal = "≥ " + Fixed(kThroughputGoal, 1);
@@ -194,6 +195,9 @@ bool UpdateBench::SenderThroughput() {
     m_table.Add("2 sender", image + ", from the click: MiB/s", wholeRates, 1 / bench::kBytesPerMiB,
                 1);
     m_table.Add("2 sender", image + ", from the click: ratio to the raw limit", wholeRatios, 1, 2);
+    // The first image is read whole before its start command: its size shows.
+    m_table.Add("2 sender", image + ", click to the first start command, ms", untilStartOfThisSize,
+                bench::kMillisecondsPerSecond, 0);
     summary += " " + image + " " + Fixed(senderRates.Median() / bench::kBytesPerMiB, 1) +
                " MiB/s (" + Fixed(senderRatios.Median(), 2) + " of raw; from the click " +
                Fixed(wholeRatios.Median(), 2) + ");";
