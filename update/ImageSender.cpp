@@ -56,8 +56,8 @@ bool Write(PipeTransfer& transfer, HANDLE pipe, const BYTE* data, DWORD length) 
          TransferOutcome::kCompleted;
 }
 
-// Writes the payload keeps issued at once: the next chunk's write waits in
-// the driver while the device takes the one before, so the bus never idles
+// Payload writes out at once: the next chunk's write waits in the driver
+// while the device takes the one before, so that the bus does not idle
 // between two writes, as a USB host keeps it busy with queued transfers.
 constexpr int kWritesInFlight = 2;
 
@@ -144,16 +144,11 @@ SendEnd SendPayload(SenderView& view, PipeTransfer (&transfers)[kWritesInFlight]
     calls.StartDeadline(g_senderSetup.chunkGiveUpMs, &g_bStopNow);
     const bool issued = writes.IssueUpToTheLimit();
     const DWORD length = writes.FinishOldest();
-    if (length == 0) {
-      writes.CancelTheRest();
-      const SendEnd end = calls.Stopped() ? SendEnd::kStopped : SendEnd::kFailed;
-      return AllUsable(transfers) ? end : SendEnd::kFailedImageInUse;
-    }
     sent += length;
     g_nImageSent.store(sent, std::memory_order_relaxed);
-    // A later write that failed at its issue ends the stage once the ones
-    // before it have been counted.
-    if (!issued && sent < size) {
+    // A write that did not complete, or a later one that could not be
+    // issued, ends the stage once the writes before it are counted.
+    if (length == 0 || (!issued && sent < size)) {
       writes.CancelTheRest();
       const SendEnd end = calls.Stopped() ? SendEnd::kStopped : SendEnd::kFailed;
       return AllUsable(transfers) ? end : SendEnd::kFailedImageInUse;
