@@ -195,7 +195,8 @@ build_other() {
 # The 32-bit program and stand-ins; its tests could not run here anyway.
 build_i686() { build_other i686 mingw-w64-i686.cmake -DQUELVO_BUILD_TESTS=OFF; }
 
-build_clang() { build_other clang clang-mingw-w64-x86_64.cmake; }
+# Only its unit cases run, so its end-to-end programs are not compiled.
+build_clang() { build_other clang clang-mingw-w64-x86_64.cmake -DQUELVO_END_TO_END_TESTS=OFF; }
 
 # The version a build was configured with, from its cache.
 project_version() {
