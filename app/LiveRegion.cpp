@@ -19,14 +19,6 @@ constexpr LONG kPolite = 1;
 // Raised by a live region whose content changed (Windows 8 and later; older
 // systems pass it on to any client that listens).
 constexpr DWORD kLiveRegionChanged = 0x8019;
-
-std::wstring TextOf(HWND control) {
-  const int length = ::GetWindowTextLengthW(control);
-  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-  const int read = ::GetWindowTextW(control, &text[0], length + 1);
-  text.resize(read > 0 ? static_cast<size_t>(read) : 0);
-  return text;
-}
 }  // namespace
 
 UniqueComInterface<IAccPropServices> LiveRegion::SystemServices() {
@@ -56,7 +48,7 @@ void LiveRegion::Announce(HWND control) {
 void LiveRegion::SetText(HWND control, const char* text) {
   if (!control) return;
   const CWideText wide(text);
-  const std::wstring shown = TextOf(control);
+  const std::wstring shown = WindowTextWide(control);
   ::SetWindowTextW(control, wide.c_str());
   if (wide.c_str()[0] != L'\0' && shown != wide.c_str()) Announce(control);
 }

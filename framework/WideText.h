@@ -17,3 +17,6 @@ class CWideText {
  private:
   std::wstring m_text;
 };
+
+// The text a window holds, as it is: what an accessibility client reads.
+std::wstring WindowTextWide(HWND window);

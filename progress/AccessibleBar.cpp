@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "framework/WideText.h"
+
 const GUID kAccessibleInterfaceId = {
     0x618736E0, 0x3C3D, 0x11CF, {0x81, 0x0C, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
 
@@ -19,14 +21,6 @@ HRESULT ToBstr(const std::wstring& text, BSTR* out) {
   if (text.empty()) return S_FALSE;
   *out = ::SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
   return *out ? S_OK : E_OUTOFMEMORY;
-}
-
-std::wstring WindowText(HWND window) {
-  const int length = ::GetWindowTextLengthW(window);
-  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-  const int read = ::GetWindowTextW(window, &text[0], length + 1);
-  text.resize(read > 0 ? static_cast<size_t>(read) : 0);
-  return text;
 }
 }  // namespace
 
@@ -101,7 +95,7 @@ HRESULT AccessibleBar::get_accChild(VARIANT child, IDispatch** object) {
 HRESULT AccessibleBar::get_accName(VARIANT child, BSTR* name) {
   if (!IsSelf(child)) return m_standard->get_accName(child, name);
   if (!::IsWindow(m_bar)) return CO_E_OBJNOTCONNECTED;
-  return ToBstr(m_nameSource ? WindowText(m_nameSource) : std::wstring(), name);
+  return ToBstr(m_nameSource ? WindowTextWide(m_nameSource) : std::wstring(), name);
 }
 
 HRESULT AccessibleBar::get_accValue(VARIANT child, BSTR* value) {
