@@ -2,8 +2,8 @@
 
 bool DeviceLibrary::Load(const char* exportName) {
   // A copy the process holds already (the run keeps one) is taken by name
-  // first, as the system's loader does; Wine looks for the file first, and
-  // a file removed meanwhile would fail the load.
+  // first, as Windows documents its loader to; Wine looks for the file
+  // first, and a file removed meanwhile would fail the load.
   HMODULE held = nullptr;
   m_module.reset(::GetModuleHandleExA(0, kDeviceLibraryName, &held)
                      ? held
