@@ -16,6 +16,9 @@ LAUNCHER=()
 if command -v ccache >/dev/null 2>&1; then
   export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(dirname "$ROOT_DIR")}
   LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  # Without these ccache compiles every file that uses a precompiled header
+  # and caches none of them.
+  export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 fi
 
 # install_missing [more packages...]: PACKAGES and those given.
@@ -192,8 +195,12 @@ build_other() {
   echo "Built $BUILD_DIR/$folder in $((SECONDS - start)) s"
 }
 
-# The 32-bit program and stand-ins; its tests could not run here anyway.
-build_i686() { build_other i686 mingw-w64-i686.cmake -DQUELVO_BUILD_TESTS=OFF; }
+# The 32-bit program and stand-ins; its tests could not run here anyway. It
+# parses every header in every file, so a file that relies on the other
+# builds' precompiled headers for an include of its own fails here.
+build_i686() {
+  build_other i686 mingw-w64-i686.cmake -DQUELVO_BUILD_TESTS=OFF -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON
+}
 
 # Only its unit cases run, so its end-to-end programs are not compiled.
 build_clang() { build_other clang clang-mingw-w64-x86_64.cmake -DQUELVO_END_TO_END_TESTS=OFF; }
