@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "update/RunEnd.h"
+#include "update/UpdateFile.h"
 
 struct StageRecord {
   std::string fileName;
@@ -16,6 +17,9 @@ struct StageRecord {
   // Payload bytes the device took.
   unsigned long long bytesTaken = 0;
   double seconds = 0;
+  // The file as its image was read for the device, when it was.
+  bool imageRead = false;
+  FileStamp image;
 };
 
 struct RunRecord {

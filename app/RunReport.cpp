@@ -4,6 +4,7 @@
 #include "text/JsonWriter.h"
 #include "text/Utf8Path.h"
 #include "update/RunPlan.h"
+#include "update/UpdateFile.h"
 
 namespace {
 constexpr char kProgramName[] = "Quelvo";
@@ -34,19 +35,6 @@ bool PrintableText(const std::vector<unsigned char>& bytes, std::string& text) {
   text.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(end));
   return true;
 }
-
-bool WriteTime(const std::string& path, unsigned long long& size, unsigned long long& time) {
-  std::wstring wide;
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!WideFromUtf8(path.c_str(), wide) ||
-      !::GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) {
-    return false;
-  }
-  size = (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-  time = (static_cast<unsigned long long>(data.ftLastWriteTime.dwHighDateTime) << 32) |
-         data.ftLastWriteTime.dwLowDateTime;
-  return true;
-}
 }  // namespace
 
 bool RunReport::Open(const std::string& path) {
@@ -56,18 +44,20 @@ bool RunReport::Open(const std::string& path) {
   return m_file.valid();
 }
 
-std::string RunReport::HashOf(const std::string& path) {
-  unsigned long long size = 0;
-  unsigned long long time = 0;
-  if (!WriteTime(path, size, time)) return std::string();
+std::string RunReport::HashOf(const std::string& path, const StageRecord& stage) {
+  FileStamp now;
+  if (!StampOfFile(path.c_str(), now)) return std::string();
+  // A file changed since its image was read is not what the device got.
+  if (stage.imageRead && !SameStamp(now, stage.image)) return std::string();
   const auto known = m_known.find(path);
-  if (known != m_known.end() && known->second.size == size && known->second.writeTime == time) {
-    return known->second.hex;
-  }
+  if (known != m_known.end() && SameStamp(known->second.stamp, now)) return known->second.hex;
   KnownHash hash;
-  hash.size = size;
-  hash.writeTime = time;
+  hash.stamp = now;
   if (!m_sha256.OfFile(path.c_str(), hash.hex)) return std::string();
+  // The hash holds no writer off until its file is open: one that came
+  // between the stamp and the open leaves this run without a hash.
+  FileStamp after;
+  if (!StampOfFile(path.c_str(), after) || !SameStamp(after, now)) return std::string();
   m_known[path] = hash;
   return hash.hex;
 }
@@ -94,7 +84,7 @@ std::string RunReport::LineOf(const RunRecord& record) {
     json.BeginObject();
     json.Key("file").String(stage.fileName);
     json.Key("size").Number(stage.fileBytes);
-    const std::string hash = HashOf(UpdateFilePath(record.folder, stage.fileName.c_str()));
+    const std::string hash = HashOf(UpdateFilePath(record.folder, stage.fileName.c_str()), stage);
     json.Key("sha256");
     if (hash.empty()) {
       json.Null();

@@ -25,14 +25,14 @@ class RunReport {
   std::string LineOf(const RunRecord& record);
 
  private:
-  // The SHA-256 of a stage's file; empty when it cannot be read. A file
-  // unchanged since its last hash (same size and write time) is not read
-  // again: a bench sends the same files to every device.
-  std::string HashOf(const std::string& path);
+  // The SHA-256 of a stage's file; empty when it cannot be read or is no
+  // longer the file whose image went to the device. A file unchanged since
+  // its last hash (same size and write time) is not read again: a bench
+  // sends the same files to every device.
+  std::string HashOf(const std::string& path, const StageRecord& stage);
 
   struct KnownHash {
-    unsigned long long size = 0;
-    unsigned long long writeTime = 0;
+    FileStamp stamp;
     std::string hex;
   };
 

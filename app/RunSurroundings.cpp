@@ -41,7 +41,8 @@ void RunSurroundings::ImageEnded(bool whole) {
 }
 
 void RunSurroundings::StageEnded(const char* fileName, unsigned long long fileBytes, RunEnd end,
-                                 unsigned long long payloadSent, double seconds) {
+                                 unsigned long long payloadSent, double seconds,
+                                 const FileStamp* image) {
   const char* words = EndRowOf(end).logWords;
   m_log.StageEnded(fileName, fileBytes, words, payloadSent, seconds);
   StageRecord stage;
@@ -50,6 +51,8 @@ void RunSurroundings::StageEnded(const char* fileName, unsigned long long fileBy
   stage.outcome = words;
   stage.bytesTaken = payloadSent;
   stage.seconds = seconds;
+  stage.imageRead = image != nullptr;
+  if (image) stage.image = *image;
   m_record.stages.push_back(stage);
 }
 

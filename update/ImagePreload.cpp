@@ -36,7 +36,7 @@ bool ImagePreload::Finish(const char* path, MessagePump& pump, const bool& stop)
 }
 
 bool ImagePreload::Take(const char* path, const BYTE (&checked)[kHeaderCheckSize],
-                        UniqueHeapBlock& image, DWORD& size) {
+                        UniqueHeapBlock& image, DWORD& size, FileStamp& stamp) {
   if (!m_slot || m_slot->path != path ||
       ::WaitForSingleObject(m_thread.get(), 0) != WAIT_OBJECT_0) {
     Abandon();
@@ -51,6 +51,7 @@ bool ImagePreload::Take(const char* path, const BYTE (&checked)[kHeaderCheckSize
   }
   image = std::move(slot->image);
   size = slot->size;
+  stamp = slot->stamp;
   return true;
 }
 

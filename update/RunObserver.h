@@ -8,6 +8,7 @@
 #include <cstddef>
 
 #include "update/RunEnd.h"
+#include "update/UpdateFile.h"
 
 class RunObserver {
  public:
@@ -23,9 +24,12 @@ class RunObserver {
   // The image went out whole, or its stage failed.
   virtual void ImageEnded(bool /*whole*/) {}
   // `end`: the stage's row of the end table (update/RunEnd.h);
-  // `payloadSent`: the payload bytes that went out.
+  // `payloadSent`: the payload bytes that went out; `image`: the file's size
+  // and last write as its image was read for the device, null when no image
+  // was read (`fileBytes` is then the file's size as the stage ended).
   virtual void StageEnded(const char* /*fileName*/, unsigned long long /*fileBytes*/,
-                          RunEnd /*end*/, unsigned long long /*payloadSent*/, double /*seconds*/) {}
+                          RunEnd /*end*/, unsigned long long /*payloadSent*/, double /*seconds*/,
+                          const FileStamp* /*image*/) {}
   // The text an end shows on the stage or result line (a box's text is the
   // dialog's to tell).
   virtual void EndTextShown(const char* /*text*/) {}

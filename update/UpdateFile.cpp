@@ -44,14 +44,15 @@ HeaderCheck CheckUpdateHeader(const char* path, BYTE (&header)[kHeaderCheckSize]
 bool SendFlagSet(const BYTE (&header)[kHeaderCheckSize]) { return header[kSendFlagOffset] != 0; }
 
 bool LoadUpdateImage(const char* path, const BYTE (&checked)[kHeaderCheckSize],
-                     UniqueHeapBlock& image, DWORD& size) {
+                     UniqueHeapBlock& image, DWORD& size, FileStamp& stamp) {
   UniqueHeapBlock block;
   DWORD got = 0;
-  FileStamp stamp;
-  if (!ReadWholeFile(path, block, got, stamp)) return false;
+  FileStamp read;
+  if (!ReadWholeFile(path, block, got, read)) return false;
   if (!IsCheckedImage(static_cast<const BYTE*>(block.get()), got, checked)) return false;
   image = std::move(block);
   size = got;
+  stamp = read;
   return true;
 }
 

@@ -32,15 +32,6 @@ HeaderCheck CheckUpdateHeader(const char* path, BYTE (&header)[kHeaderCheckSize]
 
 bool SendFlagSet(const BYTE (&header)[kHeaderCheckSize]);
 
-// Reads the whole file into one heap block, which must be the file whose
-// header passed: at least kHeaderCheckSize bytes, marked, its send flag set
-// and its first kHeaderCheckSize bytes those of `checked`. False when the
-// file cannot be opened, is 4 GiB or larger (its size would not fit the
-// device's 32-bit count), cannot be allocated, reads short or is not what was
-// checked (changed in between); nothing is then kept.
-bool LoadUpdateImage(const char* path, const BYTE (&checked)[kHeaderCheckSize],
-                     UniqueHeapBlock& image, DWORD& size);
-
 // What tells a file read earlier from the same file changed since: its size
 // and its last write.
 struct FileStamp {
@@ -49,6 +40,16 @@ struct FileStamp {
 };
 bool SameStamp(const FileStamp& a, const FileStamp& b);
 bool StampOfFile(const char* path, FileStamp& stamp);
+
+// Reads the whole file into one heap block, which must be the file whose
+// header passed: at least kHeaderCheckSize bytes, marked, its send flag set
+// and its first kHeaderCheckSize bytes those of `checked`. False when the
+// file cannot be opened, is 4 GiB or larger (its size would not fit the
+// device's 32-bit count), cannot be allocated, reads short or is not what was
+// checked (changed in between); nothing is then kept. `stamp` is the file's
+// while it was read.
+bool LoadUpdateImage(const char* path, const BYTE (&checked)[kHeaderCheckSize],
+                     UniqueHeapBlock& image, DWORD& size, FileStamp& stamp);
 
 // The whole file in one heap block, and its stamp while it was read (no
 // writer can open it meanwhile). False as LoadUpdateImage, checks aside.

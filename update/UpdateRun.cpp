@@ -101,8 +101,9 @@ void UpdateRun::Run() {
 void UpdateRun::ReportStage(int stage, ULONGLONG startedMs) {
   const char* path = m_state.stagePath[kUpdateStages[stage].pathSlot];
   const double seconds = (::GetTickCount64() - startedMs) / kMillisecondsPerSecond;
-  m_observer.StageEnded(kUpdateStages[stage].fileName, FileBytes(path), m_stageEnd, m_payloadSent,
-                        seconds);
+  const unsigned long long fileBytes = m_imageTaken ? m_imageStamp.size : FileBytes(path);
+  m_observer.StageEnded(kUpdateStages[stage].fileName, fileBytes, m_stageEnd, m_payloadSent,
+                        seconds, m_imageTaken ? &m_imageStamp : nullptr);
 }
 
 void UpdateRun::ReportRunEnd() {
@@ -265,13 +266,14 @@ bool UpdateRun::FinishReadAhead(int stage) {
 bool UpdateRun::TakeImage(int stage, const BYTE (&header)[kHeaderCheckSize], UniqueHeapBlock& image,
                           DWORD& size) {
   const char* path = m_state.stagePath[kUpdateStages[stage].pathSlot];
-  const bool readAhead = m_preload.Take(path, header, image, size);
+  const bool readAhead = m_preload.Take(path, header, image, size, m_imageStamp);
   // Said, not left silent: the stage line would go on showing the file as
   // being sent. Only the file that was checked is sent.
-  if (!readAhead && !LoadUpdateImage(path, header, image, size)) {
+  if (!readAhead && !LoadUpdateImage(path, header, image, size, m_imageStamp)) {
     EndWith(RunEnd::kFileNotLoaded);
     return false;
   }
+  m_imageTaken = true;
   return true;
 }
 
@@ -291,6 +293,7 @@ void UpdateRun::ClearStageLines() {
 UpdateRun::StageEnd UpdateRun::RunStage(int stage) {
   const UpdateStage& table = kUpdateStages[stage];
   m_payloadSent = 0;
+  m_imageTaken = false;
   if (!m_state.stageFile[stage]) {
     m_stageEnd = RunEnd::kStageSkippedAbsent;
     return StageEnd::kSkipped;

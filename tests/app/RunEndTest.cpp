@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/RunSurroundings.h"
+#include "base/UniqueResource.h"
 #include "harness/support/TempFolder.h"
 #include "harness/support/TestFiles.h"
 #include "update/RunEnd.h"
@@ -29,6 +30,7 @@ class RecordingSink final : public EventSink {
 };
 
 constexpr char kAbcDigest[] = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+constexpr char kXyzDigest[] = "3608bca1e44ea6c4d268eb6db02260269892c0b42b86bbf1e77a6fa16c3c9282";
 constexpr unsigned char kReply[10] = {'T', 'K', '2', 0, 0, 0, 0, 0, 0, 0};
 constexpr unsigned char kOddReply[3] = {'T', 0x01, 'x'};
 
@@ -42,22 +44,37 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-std::string ReadAll(const std::string& path) {
-  const std::vector<unsigned char> bytes = ReadBytes(path);
-  return std::string(bytes.begin(), bytes.end());
+// Moves the file's last write `seconds` on: a rewrite that the file
+// system's time resolution could otherwise hide.
+bool MoveWriteTime(const std::string& path, int seconds) {
+  constexpr ULONGLONG kTicksPerSecond = 10000000;
+  UniqueHandle file(::CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES | FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  FILETIME written;
+  if (!file || !::GetFileTime(file.get(), nullptr, nullptr, &written)) return false;
+  ULARGE_INTEGER ticks;
+  ticks.LowPart = written.dwLowDateTime;
+  ticks.HighPart = written.dwHighDateTime;
+  ticks.QuadPart += seconds * kTicksPerSecond;
+  written.dwLowDateTime = ticks.LowPart;
+  written.dwHighDateTime = ticks.HighPart;
+  return ::SetFileTime(file.get(), nullptr, nullptr, &written) != FALSE;
 }
 
 class RunEndTest : public ::testing::Test {
  protected:
   RunEndTest() : surroundings(RunLog(std::string())) { surroundings.UseEventSink(sink); }
 
-  // One run: firmware.qv9 sent, KALDER_IMG.qv9 skipped or failed.
+  // One run: firmware.qv9 sent, as it is when the run starts, and
+  // KALDER_IMG.qv9 skipped.
   void TellRun(RunEnd end, const unsigned char* reply, size_t replySize) {
     surroundings.SetUpdateFolder(folder.path().c_str());
     surroundings.RunStarted();
     surroundings.DeviceIdentified(reply, replySize, 0);
-    surroundings.StageEnded("firmware.qv9", 3, RunEnd::kStageSent, 3, 0.25);
-    surroundings.StageEnded("KALDER_IMG.qv9", 0, RunEnd::kStageSkippedAbsent, 0, 0.0);
+    FileStamp sent;
+    const bool read = StampOfFile((folder / "firmware.qv9").c_str(), sent);
+    surroundings.StageEnded("firmware.qv9", 3, RunEnd::kStageSent, 3, 0.25, read ? &sent : nullptr);
+    surroundings.StageEnded("KALDER_IMG.qv9", 0, RunEnd::kStageSkippedAbsent, 0, 0.0, nullptr);
     surroundings.RunEnded(end);
   }
 
@@ -97,11 +114,11 @@ TEST_F(RunEndTest, ReportAppendsOneFlushedLinePerRunAndKeepsWhatWasThere) {
 
   TellRun(RunEnd::kComplete, kReply, sizeof kReply);
   // Read while the program still holds the file: each line is there at once.
-  std::vector<std::string> lines = Lines(ReadAll(report));
+  std::vector<std::string> lines = Lines(ReadText(report));
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], "{\"earlier\":true}");
   TellRun(RunEnd::kDeviceLost, kOddReply, sizeof kOddReply);
-  lines = Lines(ReadAll(report));
+  lines = Lines(ReadText(report));
   ASSERT_EQ(lines.size(), 3u);
 
   std::string escapedFolder;
@@ -130,6 +147,31 @@ TEST_F(RunEndTest, ReportAppendsOneFlushedLinePerRunAndKeepsWhatWasThere) {
       std::regex(head + "\"device_reply\":\\{\"hex\":\"540178\"\\}," + stages + ",\"outcome\":\"" +
                  ExitCodeMeaning(ExitCode::kDeviceLost) + "\",\"exit_code\":7\\}")))
       << lines[2];
+}
+
+// The hash names the bytes the device got: a file rewritten after its image
+// was read (same size, later write) has none in that run's line, and the
+// next run, which reads it anew, hashes it anew.
+TEST_F(RunEndTest, ReportHashesAFileOnlyAsItsImageWasRead) {
+  const std::string firmware = folder / "firmware.qv9";
+  const std::string report = folder / "report.jsonl";
+  ASSERT_TRUE(WriteText(firmware, "abc"));
+  ASSERT_TRUE(surroundings.OpenReport(report));
+  surroundings.SetUpdateFolder(folder.path().c_str());
+  surroundings.RunStarted();
+  FileStamp sent;
+  ASSERT_TRUE(StampOfFile(firmware.c_str(), sent));
+  ASSERT_TRUE(WriteText(firmware, "xyz"));
+  ASSERT_TRUE(MoveWriteTime(firmware, 3600));
+  surroundings.StageEnded("firmware.qv9", 3, RunEnd::kStageSent, 3, 0.25, &sent);
+  surroundings.RunEnded(RunEnd::kComplete);
+  TellRun(RunEnd::kComplete, kReply, sizeof kReply);
+
+  const std::vector<std::string> lines = Lines(ReadText(report));
+  ASSERT_EQ(lines.size(), 2u);
+  const std::string stage = "{\"file\":\"firmware.qv9\",\"size\":3,\"sha256\":";
+  EXPECT_NE(lines[0].find(stage + "null,"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[1].find(stage + "\"" + kXyzDigest + "\","), std::string::npos) << lines[1];
 }
 
 TEST_F(RunEndTest, AReportInAFolderThatIsNotThereCannotBeOpened) {

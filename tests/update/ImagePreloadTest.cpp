@@ -40,7 +40,7 @@ class ReadAhead : public testing::Test {
     between();
     BYTE header[kHeaderCheckSize];
     HeaderOf(checked, header);
-    return preload.Take(path.c_str(), header, image, size);
+    return preload.Take(path.c_str(), header, image, size, stamp);
   }
 
   TempFolder folder;
@@ -51,6 +51,7 @@ class ReadAhead : public testing::Test {
   ImagePreload preload;
   UniqueHeapBlock image;
   DWORD size = 0;
+  FileStamp stamp;
 };
 
 const Bytes kImage = MakeImage(kPayload, 7);
@@ -59,10 +60,16 @@ TEST_F(ReadAhead, HandsOverTheUnchangedFileWhole) {
   ASSERT_TRUE(ReadChangeAndTake(
       kImage, [] {}, kImage));
   EXPECT_EQ(BlockBytes(image, size), kImage);
+  // With the file's stamp as it was read, which the run's report holds
+  // against the file later.
+  FileStamp now;
+  ASSERT_TRUE(StampOfFile(path.c_str(), now));
+  EXPECT_TRUE(SameStamp(stamp, now));
+  EXPECT_EQ(stamp.size, kImage.size());
   // Taken once: nothing is read ahead afterwards.
   BYTE header[kHeaderCheckSize];
   HeaderOf(kImage, header);
-  EXPECT_FALSE(preload.Take(path.c_str(), header, image, size));
+  EXPECT_FALSE(preload.Take(path.c_str(), header, image, size, stamp));
 }
 
 struct ChangeCase {
@@ -115,7 +122,7 @@ TEST_F(ReadAhead, IsNotHandedOverForAnotherCheckOrAnotherFile) {
   HeaderOf(kImage, header);
   const std::string other = folder / "other.qv9";
   EXPECT_TRUE(preload.Finish(other.c_str(), pump, noStop));
-  EXPECT_FALSE(preload.Take(other.c_str(), header, image, size));
+  EXPECT_FALSE(preload.Take(other.c_str(), header, image, size, stamp));
 }
 
 TEST_F(ReadAhead, AStopEndsTheWaitAndLetsTheReadGo) {
@@ -125,7 +132,7 @@ TEST_F(ReadAhead, AStopEndsTheWaitAndLetsTheReadGo) {
   EXPECT_FALSE(preload.Finish(path.c_str(), pump, stop));
   BYTE header[kHeaderCheckSize];
   HeaderOf(kImage, header);
-  EXPECT_FALSE(preload.Take(path.c_str(), header, image, size));
+  EXPECT_FALSE(preload.Take(path.c_str(), header, image, size, stamp));
 }
 
 }  // namespace

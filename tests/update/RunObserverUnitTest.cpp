@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/RunSurroundings.h"
@@ -23,6 +24,9 @@ constexpr size_t kChunkSize = wire::kChunkBytes;
 constexpr size_t kStartCommandSize = wire::kStartCommandBytes;
 // A payload chunk's limit here: a stalled device fails its stage quickly.
 constexpr DWORD kShortGiveUpMs = 500;
+// Slow enough that a file is rewritten while its image is still going out.
+constexpr DWORD kSlowReadMs = 2;
+constexpr DWORD kDeviceWaitMs = 10000;
 
 // Everything the run tells, in order, one line per call.
 class RecordingObserver : public RunObserver {
@@ -40,8 +44,8 @@ class RecordingObserver : public RunObserver {
     events.push_back(whole ? "image whole" : "image failed");
     lastPositionAtImageEnd.push_back(positions.empty() ? -1 : positions.back());
   }
-  void StageEnded(const char*, unsigned long long, RunEnd end, unsigned long long,
-                  double) override {
+  void StageEnded(const char*, unsigned long long, RunEnd end, unsigned long long, double,
+                  const FileStamp*) override {
     events.push_back(std::string("stage ") + EndRowOf(end).logWords);
   }
   void RunEnded(RunEnd end) override {
@@ -206,6 +210,39 @@ TEST_F(RunLogged, AFailedStageIsLoggedAsFailed) {
   EXPECT_NE(log.find(std::string("run ended: ") + EndRowOf(RunEnd::kTransferFailed).logWords),
             std::string::npos)
       << log;
+}
+
+// The device gets the file as it was read; the log and the report say so,
+// not what the file became while its image went out.
+TEST_F(RunLogged, AFileRewrittenDuringItsSendIsToldAsItWasSent) {
+  const Bytes image = MakeImage(40 * kChunkSize, 10);
+  ASSERT_TRUE(surroundings.AddFile(kUpdateStages[0].fileName, image));
+  surroundings.device().SetReadDelay(kSlowReadMs);
+  const std::string logPath = surroundings.Folder() + "\\update.log";
+  const std::string reportPath = surroundings.Folder() + "\\report.jsonl";
+  RunSurroundings told{RunLog(logPath)};
+  told.SetUpdateFolder(surroundings.Folder().c_str());
+  ASSERT_TRUE(told.OpenReport(reportPath));
+  bool rewritten = false;
+  std::thread rewriter([&] {
+    const size_t halfOut = kRequest.size() + wire::OnTheWire(image).size() / 2;
+    rewritten = surroundings.device().WaitForTotalBytes(halfOut, kDeviceWaitMs) &&
+                surroundings.AddFile(kUpdateStages[0].fileName, MakeImage(41 * kChunkSize, 11));
+  });
+  UpdateRun run(dialog, Refs(), told);
+  run.Run();
+  rewriter.join();
+
+  ASSERT_TRUE(rewritten);
+  EXPECT_EQ(surroundings.device().Bytes(), Concat({kRequest, wire::OnTheWire(image)}));
+  const std::string size = std::to_string(image.size());
+  const std::string log = ReadText(logPath);
+  EXPECT_NE(log.find("stage firmware.qv9, " + size + " bytes: sent"), std::string::npos) << log;
+  // No hash at all rather than the hash of bytes the device never got.
+  const std::string report = ReadText(reportPath);
+  EXPECT_NE(report.find("{\"file\":\"firmware.qv9\",\"size\":" + size + ",\"sha256\":null,"),
+            std::string::npos)
+      << report;
 }
 
 TEST_F(RunLogged, AnUnwritableLogChangesNothingElse) {
