@@ -24,8 +24,6 @@ constexpr size_t kChunkSize = wire::kChunkBytes;
 constexpr size_t kStartCommandSize = wire::kStartCommandBytes;
 // A payload chunk's limit here: a stalled device fails its stage quickly.
 constexpr DWORD kShortGiveUpMs = 500;
-// Slow enough that a file is rewritten while its image is still going out.
-constexpr DWORD kSlowReadMs = 2;
 constexpr DWORD kDeviceWaitMs = 10000;
 
 // Everything the run tells, in order, one line per call.
@@ -217,7 +215,9 @@ TEST_F(RunLogged, AFailedStageIsLoggedAsFailed) {
 TEST_F(RunLogged, AFileRewrittenDuringItsSendIsToldAsItWasSent) {
   const Bytes image = MakeImage(40 * kChunkSize, 10);
   ASSERT_TRUE(surroundings.AddFile(kUpdateStages[0].fileName, image));
-  surroundings.device().SetReadDelay(kSlowReadMs);
+  // The device takes no more of the image until the file is rewritten.
+  const size_t halfOut = kRequest.size() + wire::OnTheWire(image).size() / 2;
+  surroundings.device().StallAfterBytes(halfOut);
   const std::string logPath = surroundings.Folder() + "\\update.log";
   const std::string reportPath = surroundings.Folder() + "\\report.jsonl";
   RunSurroundings told{RunLog(logPath)};
@@ -225,9 +225,9 @@ TEST_F(RunLogged, AFileRewrittenDuringItsSendIsToldAsItWasSent) {
   ASSERT_TRUE(told.OpenReport(reportPath));
   bool rewritten = false;
   std::thread rewriter([&] {
-    const size_t halfOut = kRequest.size() + wire::OnTheWire(image).size() / 2;
     rewritten = surroundings.device().WaitForTotalBytes(halfOut, kDeviceWaitMs) &&
                 surroundings.AddFile(kUpdateStages[0].fileName, MakeImage(41 * kChunkSize, 11));
+    surroundings.device().Resume();
   });
   UpdateRun run(dialog, Refs(), told);
   run.Run();
