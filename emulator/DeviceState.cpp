@@ -12,6 +12,7 @@ constexpr unsigned char kIdentificationRequest = '!';
 
 DeviceState::DeviceState(const DeviceEmulatorConfig& config)
     : m_now{config.present && config.attachAfterMs == 0,
+            config.present && config.attachAfterMs == 0,
             config.stalled,
             false,
             config.readDelayMs,
@@ -86,7 +87,15 @@ void DeviceState::SetPresent(bool present, const WorkerSlot* self) {
   std::unique_lock<std::mutex> lock(m_mutex);
   // Unplugging empties the device's IN endpoint.
   if (present != m_now.present) m_pendingReplyId = 0;
+  // Unplugged: the names go before the open pipes break, so that a host that
+  // sees its pipe break and probes at once finds the device gone. A pipe
+  // that breaks while the device still answers is Replug's.
+  if (!present && m_now.answering) {
+    m_now.answering = false;
+    ChangeAndWait(lock, self);
+  }
   m_now.present = present;
+  m_now.answering = present;
   ChangeAndWait(lock, self);
 }
 

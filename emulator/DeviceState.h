@@ -19,6 +19,9 @@ class DeviceState {
  public:
   struct Snapshot {
     bool present;
+    // New opens are answered. Unplugging clears it before `present`, so that
+    // whoever sees a pipe break finds the device gone when it looks again.
+    bool answering;
     bool stalled;
     bool stopping;
     DWORD readDelayMs;

@@ -22,7 +22,7 @@ void PipeAcceptor::Run() {
   for (;;) {
     DeviceState::Snapshot snapshot = m_state.Read();
     if (snapshot.stopping) break;
-    if (!snapshot.present) {
+    if (!snapshot.answering) {
       StopListening();
       m_state.Acknowledge(m_slot, snapshot.generation);
       ::WaitForSingleObject(m_slot.wake.get(), INFINITE);
