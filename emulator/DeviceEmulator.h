@@ -40,7 +40,7 @@ class DeviceEmulator {
 
   const std::string& Name() const { return m_name; }
 
-  // Unplug: open_dev and open_file fail, open handles break (writes fail),
+  // Unplug: open_dev and open_file fail, then open handles break (writes fail),
   // a reply not yet read is lost. Attach: the device answers again.
   void Unplug();
   void Attach();

@@ -2,6 +2,8 @@
 // unplugged (or replugged at one instant), stalled, slow, slow to take a
 // start command, holding mid-write, refusing an open or breaking it, slow or
 // empty replies.
+#include <thread>
+
 #include "harness/session/WireReference.h"
 #include "tests/emulator/EmulatedDeviceTest.h"
 
@@ -86,6 +88,27 @@ TEST_F(Unplug, ReplugBreaksOpenHandlesWithoutEverLookingGone) {
   HostTransfer rewrite;
   EXPECT_TRUE(rewrite.Write(again.get(), Pattern(kChunk, 2)) || rewrite.Wait(kWaitMs));
   EXPECT_TRUE(device->WaitForWriteCount(2, kWaitMs));
+}
+
+// As after a real unplug: a host that probes the moment its write breaks
+// finds the device gone, never still there. The order is a race between the
+// device's threads, hence several tries.
+TEST_F(Unplug, AWriteBreaksOnlyOnceTheDeviceIsNoLongerFound) {
+  constexpr int kTries = 10;
+  config.stalled = true;
+  StartDevice();
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    UniqueHandle pipe = OpenPipe("PIPE00");
+    HostTransfer write;
+    ASSERT_FALSE(write.Write(pipe.get(), Pattern(kChunk, 1)));
+    std::thread unplug([this] { device->Unplug(); });
+    const bool completed = write.Wait(kWaitMs);
+    const bool found = OpenDev().valid();
+    unplug.join();
+    EXPECT_FALSE(completed);
+    EXPECT_FALSE(found) << "try " << attempt;
+    device->Attach();
+  }
 }
 
 TEST_F(Unplug, AfterConfiguredBytesKeepsWhatArrivedUntilThen) {
