@@ -8,7 +8,8 @@
 #include <cstddef>
 
 #include "update/RunEnd.h"
-#include "update/UpdateFile.h"
+
+struct FileStamp;
 
 class RunObserver {
  public:
