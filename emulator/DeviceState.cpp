@@ -8,11 +8,15 @@ namespace {
 // wedged thread from hanging the caller.
 constexpr auto kAcknowledgeTimeout = std::chrono::seconds(5);
 constexpr unsigned char kIdentificationRequest = '!';
+
+bool PresentAtStart(const DeviceEmulatorConfig& config) {
+  return config.present && config.attachAfterMs == 0;
+}
 }  // namespace
 
 DeviceState::DeviceState(const DeviceEmulatorConfig& config)
-    : m_now{config.present && config.attachAfterMs == 0,
-            config.present && config.attachAfterMs == 0,
+    : m_now{PresentAtStart(config),
+            PresentAtStart(config),
             config.stalled,
             false,
             config.readDelayMs,
