@@ -7,18 +7,18 @@
 #include <string>
 #include <utility>
 
-#include "app/CommandLine.h"
-#include "app/OneCopy.h"
-#include "app/ParentConsole.h"
 #include "app/QuelvoDlg.h"
-#include "app/UpdateFolderChoice.h"
+#include "desktop/UpdateFolderChoice.h"
 #include "device/LibrarySearch.h"
+#include "files/LogFileOpen.h"
+#include "files/Utf8Path.h"
 #include "framework/ComApartment.h"
 #include "framework/MessageBox.h"
+#include "records/ParentConsole.h"
 #include "text/LangKeys.h"
 #include "text/LangText.h"
-#include "text/Utf8Path.h"
-#include "update/LogFileOpen.h"
+#include "unattended/CommandLine.h"
+#include "unattended/OneCopy.h"
 #include "update/RunEnd.h"
 
 namespace {

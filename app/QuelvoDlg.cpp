@@ -9,12 +9,11 @@
 #include <string>
 
 #include "app/AboutDlg.h"
-#include "app/FolderPicker.h"
-#include "app/LiveRegion.h"
-#include "app/OneCopy.h"
 #include "app/ProgressLook.h"
-#include "app/UpdateFolderChoice.h"
 #include "app/resource.h"
+#include "desktop/FolderPicker.h"
+#include "desktop/LiveRegion.h"
+#include "desktop/UpdateFolderChoice.h"
 #include "device/DriverInstaller.h"
 #include "framework/DataExchange.h"
 #include "framework/MessageBox.h"
@@ -23,6 +22,7 @@
 #include "text/FormatFixed.h"
 #include "text/LangKeys.h"
 #include "text/LangText.h"
+#include "unattended/OneCopy.h"
 #include "update/SharedState.h"
 
 namespace {

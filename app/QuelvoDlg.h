@@ -3,18 +3,18 @@
 // update. Its timer runs the presence watch; its update button the update
 // run. Both work on the dialog's members below and reach its controls
 // through their host interfaces.
-#include "app/CommandLine.h"
-#include "app/DpiScale.h"
-#include "app/RunSurroundings.h"
-#include "app/UnattendedRun.h"
 #include "base/FixedText.h"
 #include "base/UniqueResource.h"
+#include "desktop/DpiScale.h"
+#include "desktop/RunSurroundings.h"
 #include "device/PresenceWatch.h"
 #include "framework/AfxString.h"
 #include "framework/Dialog.h"
 #include "framework/MessageMap.h"
 #include "progress/GradientProgressCtrl.h"
 #include "text/LangText.h"
+#include "unattended/CommandLine.h"
+#include "unattended/UnattendedRun.h"
 #include "update/UpdateRun.h"
 #include "update/UpdateStages.h"
 

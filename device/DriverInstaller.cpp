@@ -6,8 +6,8 @@
 
 #include <string>
 
+#include "files/Utf8Path.h"
 #include "text/FormatFixed.h"
-#include "text/Utf8Path.h"
 
 namespace {
 constexpr char kSeparator = '\\';

@@ -3,7 +3,7 @@
 #include "base/FixedText.h"
 #include "device/DeviceLibrary.h"
 #include "device/DriverInstaller.h"
-#include "text/Utf8Path.h"
+#include "files/Utf8Path.h"
 
 namespace {
 enum class Probe { kNoLibrary, kFound, kMissing };

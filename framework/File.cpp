@@ -1,6 +1,6 @@
 #include "framework/File.h"
 
-#include "text/Utf8Path.h"
+#include "files/Utf8Path.h"
 
 BOOL CFile::Open(const char* path, UINT flags) {
   Close();

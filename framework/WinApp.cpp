@@ -5,7 +5,7 @@
 #include <shellapi.h>
 
 #include "base/UniqueResource.h"
-#include "text/Utf8Path.h"
+#include "files/Utf8Path.h"
 
 namespace {
 CWinApp* g_pApp = nullptr;

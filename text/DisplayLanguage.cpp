@@ -1,7 +1,7 @@
 #include "text/DisplayLanguage.h"
 
+#include "files/Utf8Path.h"
 #include "text/FormatFixed.h"
-#include "text/Utf8Path.h"
 
 namespace {
 constexpr char kLanguagesFolder[] = "lang";

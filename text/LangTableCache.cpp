@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "base/UniqueResource.h"
-#include "text/Utf8Path.h"
+#include "files/Utf8Path.h"
 
 namespace {
 constexpr int kHighPartBits = 32;

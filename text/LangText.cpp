@@ -6,13 +6,13 @@
 #include <string>
 
 #include "base/UniqueResource.h"
+#include "files/Utf8Path.h"
 #include "text/DisplayLanguage.h"
 #include "text/FormatFixed.h"
 #include "text/LangKeys.h"
 #include "text/LangTableCache.h"
 #include "text/SplitPath.h"
 #include "text/TextEncoding.h"
-#include "text/Utf8Path.h"
 
 namespace {
 // For a program folder too long for a 260-byte path, the folder's short

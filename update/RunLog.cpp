@@ -7,7 +7,7 @@
 #include <cwchar>
 
 #include "base/UniqueResource.h"
-#include "text/Utf8Path.h"
+#include "files/Utf8Path.h"
 
 namespace {
 constexpr char kLogFolder[] = "\\Quelvo";

@@ -22,7 +22,7 @@ class RunLog {
   // the first line written makes; empty when there is no such folder.
   static std::string DefaultPath();
 
-  // Every line goes to `file` as well, appended (update/LogFileOpen.h opens
+  // Every line goes to `file` as well, appended (files/LogFileOpen.h opens
   // it); it is the user's file, kept open for the program's life: never
   // rotated.
   void AlsoWriteTo(UniqueHandle file) { m_also = std::move(file); }

@@ -1,6 +1,6 @@
 #include "update/RunPlan.h"
 
-#include "text/Utf8Path.h"
+#include "files/Utf8Path.h"
 
 namespace {
 // Only a path that names nothing counts as absent: one that is there but

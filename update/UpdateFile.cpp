@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "files/Utf8Path.h"
 #include "framework/File.h"
-#include "text/Utf8Path.h"
 
 namespace {
 // Only a file that is not there may be skipped in silence: one that is there

@@ -8,8 +8,8 @@
 
 #include "base/FixedText.h"
 #include "device/DialogHost.h"
+#include "files/Utf8Path.h"
 #include "framework/MessagePump.h"
-#include "text/Utf8Path.h"
 #include "update/SenderView.h"
 
 class UpdateRunHost : public DialogHost, public SenderView, public MessagePump::Keys {

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <cstdio>
 
-#include "text/Utf8Path.h"
+#include "files/Utf8Path.h"
 
 namespace {
 std::atomic<unsigned> g_counter{0};

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "base/UniqueResource.h"
-#include "text/Utf8Path.h"
+#include "files/Utf8Path.h"
 
 std::string BinFolder() {
   std::string full;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/UniqueResource.h"
-#include "text/Utf8Path.h"
+#include "files/Utf8Path.h"
 
 namespace {
 constexpr DWORD kLinkBoundMs = 15000;

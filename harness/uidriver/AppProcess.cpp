@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "files/Utf8Path.h"
 #include "harness/uidriver/EnvironmentBlock.h"
-#include "text/Utf8Path.h"
 
 namespace uidriver {
 namespace {

@@ -7,13 +7,13 @@
 
 #include <string>
 
-#include "app/OneCopy.h"
 #include "harness/session/LangTexts.h"
 #include "harness/session/UpdateImages.h"
 #include "harness/session/UpdateSession.h"
 #include "harness/support/TestFiles.h"
 #include "harness/uidriver/RefusedStart.h"
 #include "text/LangKeys.h"
+#include "unattended/OneCopy.h"
 #include "update/UpdateStages.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/resource.h"
+#include "files/Utf8Path.h"
 #include "harness/session/LangTexts.h"
 #include "harness/session/UpdateImages.h"
 #include "harness/session/UpdateSession.h"
@@ -16,7 +17,6 @@
 #include "harness/support/TestFiles.h"
 #include "harness/uidriver/Poll.h"
 #include "text/LangKeys.h"
-#include "text/Utf8Path.h"
 #include "update/UpdateStages.h"
 
 namespace {

@@ -13,15 +13,15 @@
 #include <vector>
 
 #include "app/QuelvoApp.h"
-#include "app/UpdateFolderChoice.h"
 #include "app/resource.h"
+#include "desktop/UpdateFolderChoice.h"
+#include "files/Utf8Path.h"
 #include "harness/session/LangTexts.h"
 #include "harness/session/UpdateImages.h"
 #include "harness/session/UpdateSession.h"
 #include "harness/session/WireReference.h"
 #include "harness/support/TestFiles.h"
 #include "text/LangKeys.h"
-#include "text/Utf8Path.h"
 
 namespace {
 

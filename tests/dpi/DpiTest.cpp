@@ -13,6 +13,7 @@
 #include "app/resource.h"
 #include "base/SelectedObject.h"
 #include "base/UniqueResource.h"
+#include "files/Utf8Path.h"
 #include "harness/session/LangTexts.h"
 #include "harness/session/ProgramSession.h"
 #include "harness/support/TestFiles.h"
@@ -20,7 +21,6 @@
 #include "harness/uidriver/WindowCapture.h"
 #include "text/LangKeys.h"
 #include "text/LangText.h"
-#include "text/Utf8Path.h"
 
 namespace {
 

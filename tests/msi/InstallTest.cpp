@@ -14,13 +14,13 @@
 
 #include "QuelvoVersion.h"
 #include "device/DeviceLibrary.h"
+#include "files/Utf8Path.h"
 #include "harness/session/UpdateImages.h"
 #include "harness/session/UpdateSession.h"
 #include "harness/session/WireReference.h"
 #include "harness/support/TestFiles.h"
 #include "tests/msi/InstalledProduct.h"
 #include "text/LangText.h"
-#include "text/Utf8Path.h"
 #include "update/UpdateStages.h"
 
 namespace {

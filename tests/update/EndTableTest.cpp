@@ -10,9 +10,9 @@
 #include <sstream>
 #include <string>
 
-#include "app/CommandLine.h"
 #include "harness/support/TestFiles.h"
 #include "text/LangKeys.h"
+#include "unattended/CommandLine.h"
 #include "update/RunEnd.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/RunSurroundings.h"
+#include "desktop/RunSurroundings.h"
 #include "harness/session/WireReference.h"
 #include "harness/support/TestFiles.h"
 #include "tests/update/EmulatedSurroundings.h"

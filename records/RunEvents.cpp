@@ -1,0 +1,32 @@
+#include "records/RunEvents.h"
+
+#include "files/Utf8Path.h"
+
+namespace {
+// The message's inserts: %1 the outcome, %2 the folder.
+constexpr WORD kTextCount = 2;
+
+std::wstring Wide(const std::string& utf8) {
+  std::wstring wide;
+  if (!WideFromUtf8(utf8.c_str(), wide)) wide.clear();
+  return wide;
+}
+}  // namespace
+
+void WindowsEventLog::Write(WORD type, DWORD eventId, const std::wstring* texts, WORD count) {
+  if (!m_source) m_source.reset(::RegisterEventSourceW(nullptr, kSourceName));
+  // No log service, or not allowed: the run's end is in the run log anyway.
+  if (!m_source) return;
+  const wchar_t* strings[kTextCount] = {};
+  if (count > kTextCount) count = kTextCount;
+  for (WORD i = 0; i < count; ++i) strings[i] = texts[i].c_str();
+  ::ReportEventW(m_source.get(), type, 0, eventId, nullptr, count, 0, strings, nullptr);
+}
+
+void WriteRunEvent(EventSink& sink, const RunRecord& record) {
+  const std::wstring texts[kTextCount] = {Wide(record.outcomeText), Wide(record.folder)};
+  WORD type = EVENTLOG_ERROR_TYPE;
+  if (record.end == RunEnd::kComplete) type = EVENTLOG_INFORMATION_TYPE;
+  if (EndRowOf(record.end).exitCode == ExitCode::kNothingToSend) type = EVENTLOG_WARNING_TYPE;
+  sink.Write(type, static_cast<DWORD>(record.exitCode), texts, kTextCount);
+}

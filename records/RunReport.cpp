@@ -1,0 +1,114 @@
+#include "records/RunReport.h"
+
+#include "base/FixedText.h"
+#include "files/Utf8Path.h"
+#include "records/JsonWriter.h"
+#include "update/RunPlan.h"
+#include "update/UpdateFile.h"
+
+namespace {
+constexpr char kProgramName[] = "Quelvo";
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+constexpr unsigned char kFirstPrintable = 0x20;
+constexpr unsigned char kLastPrintable = 0x7E;
+constexpr int kSecondsDecimals = 3;
+constexpr char kLineEnd[] = "\n";
+
+std::string Hex(const std::vector<unsigned char>& bytes) {
+  std::string hex;
+  for (unsigned char byte : bytes) {
+    hex += kHexDigits[byte >> 4];
+    hex += kHexDigits[byte & 0x0F];
+  }
+  return hex;
+}
+
+// The reply as text when every byte is printable ASCII (zeros at its end,
+// the reply buffer's fill, left out).
+bool PrintableText(const std::vector<unsigned char>& bytes, std::string& text) {
+  size_t end = bytes.size();
+  while (end > 0 && bytes[end - 1] == 0) --end;
+  if (end == 0) return false;
+  for (size_t i = 0; i < end; ++i) {
+    if (bytes[i] < kFirstPrintable || bytes[i] > kLastPrintable) return false;
+  }
+  text.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(end));
+  return true;
+}
+}  // namespace
+
+bool RunReport::Open(const std::string& path) {
+  // Appending only: whatever happens, the lines of earlier runs stay as they are.
+  m_file.reset(CreateFileUtf8(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL));
+  return m_file.valid();
+}
+
+std::string RunReport::HashOf(const std::string& path, const StageRecord& stage) {
+  FileStamp now;
+  if (!StampOfFile(path.c_str(), now)) return std::string();
+  // A file changed since its image was read is not what the device got.
+  if (stage.imageRead && !SameStamp(now, stage.image)) return std::string();
+  const auto known = m_known.find(path);
+  if (known != m_known.end() && SameStamp(known->second.stamp, now)) return known->second.hex;
+  KnownHash hash;
+  hash.stamp = now;
+  if (!m_sha256.OfFile(path.c_str(), hash.hex)) return std::string();
+  // The hash holds no writer off until its file is open: one that came
+  // between the stamp and the open leaves this run without a hash.
+  FileStamp after;
+  if (!StampOfFile(path.c_str(), after) || !SameStamp(after, now)) return std::string();
+  m_known[path] = hash;
+  return hash.hex;
+}
+
+std::string RunReport::LineOf(const RunRecord& record) {
+  JsonWriter json;
+  json.BeginObject();
+  json.Key("program").String(kProgramName);
+  json.Key("version").String(record.version);
+  json.Key("start").String(record.started);
+  json.Key("end").String(record.ended);
+  json.Key("folder").String(record.folder);
+  json.Key("device_reply");
+  if (record.reply.empty()) {
+    json.Null();
+  } else {
+    json.BeginObject().Key("hex").String(Hex(record.reply));
+    std::string text;
+    if (PrintableText(record.reply, text)) json.Key("text").String(text);
+    json.EndObject();
+  }
+  json.Key("stages").BeginArray();
+  for (const StageRecord& stage : record.stages) {
+    json.BeginObject();
+    json.Key("file").String(stage.fileName);
+    json.Key("size").Number(stage.fileBytes);
+    const std::string hash = HashOf(UpdateFilePath(record.folder, stage.fileName.c_str()), stage);
+    json.Key("sha256");
+    if (hash.empty()) {
+      json.Null();
+    } else {
+      json.String(hash);
+    }
+    json.Key("bytes_taken").Number(stage.bytesTaken);
+    json.Key("seconds").Number(stage.seconds, kSecondsDecimals);
+    json.Key("outcome").String(stage.outcome);
+    json.EndObject();
+  }
+  json.EndArray();
+  json.Key("outcome").String(record.outcomeText);
+  json.Key("exit_code").Number(record.exitCode);
+  json.EndObject();
+  return json.Text();
+}
+
+void RunReport::Append(const RunRecord& record) {
+  if (!m_file) return;
+  const std::string line = LineOf(record) + kLineEnd;
+  DWORD written = 0;
+  ::WriteFile(m_file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+  // On the disk before the next device is attached: a bench that loses
+  // power keeps every finished run.
+  ::FlushFileBuffers(m_file.get());
+}
