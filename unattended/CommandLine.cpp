@@ -1,6 +1,7 @@
 #include "unattended/CommandLine.h"
 
 #include <cctype>
+#include <vector>
 
 #include "update/RunEnd.h"
 
@@ -108,9 +109,12 @@ bool ParseNumber(const std::string& text, unsigned least, unsigned most, unsigne
   return true;
 }
 
-// False when `word` is no option of the table, or not in its form.
-bool ApplyWord(const std::string& word, bool (&seen)[kOptionCount], CommandLine& line) {
-  if (word.size() < 2 || !IsOptionMark(word[0])) return false;
+enum class WordUse { kApplied, kUnknown, kWrongForm };
+
+// kUnknown: `word` names no option of the table; kWrongForm: it is not in
+// its option's form.
+WordUse ApplyWord(const std::string& word, bool (&seen)[kOptionCount], CommandLine& line) {
+  if (word.size() < 2 || !IsOptionMark(word[0])) return WordUse::kUnknown;
   const size_t separator = word.find(kValueSeparator);
   const bool hasValue = separator != std::string::npos;
   const std::string name = Lower(word.substr(1, hasValue ? separator - 1 : std::string::npos));
@@ -120,27 +124,27 @@ bool ApplyWord(const std::string& word, bool (&seen)[kOptionCount], CommandLine&
   for (size_t row = 0; row < kOptionCount; ++row) {
     const OptionRow& option = kOptions[row];
     if (name != option.name) continue;
-    if (seen[row]) return false;
+    if (seen[row]) return WordUse::kWrongForm;
     seen[row] = true;
     unsigned number = 0;
     switch (option.value) {
       case ValueKind::kNone:
-        if (hasValue) return false;
+        if (hasValue) return WordUse::kWrongForm;
         break;
       case ValueKind::kText:
-        if (value.empty()) return false;
+        if (value.empty()) return WordUse::kWrongForm;
         break;
       case ValueKind::kSeconds:
-        if (!ParseNumber(value, 0, kMaxWaitSeconds, number)) return false;
+        if (!ParseNumber(value, 0, kMaxWaitSeconds, number)) return WordUse::kWrongForm;
         break;
       case ValueKind::kCount:
-        if (!ParseNumber(value, 1, kMaxDeviceCount, number)) return false;
+        if (!ParseNumber(value, 1, kMaxDeviceCount, number)) return WordUse::kWrongForm;
         break;
     }
     option.apply(line, value, number);
-    return true;
+    return WordUse::kApplied;
   }
-  return false;
+  return WordUse::kUnknown;
 }
 
 const char kOptionsUsage[] =
@@ -184,6 +188,9 @@ CommandLine ParseCommandLine(const char* text) {
   bool plainCameFirst = false;
   std::string plainWord;
   const char* openQuote = nullptr;
+  // Only switches unknown to the program failed: what a launcher adds.
+  bool onlyUnknown = true;
+  std::vector<std::string> unknown;
   // Read to the end after a word that is not understood: /auto may follow.
   while (NextWord(cursor, word, openQuote)) {
     ++words;
@@ -195,6 +202,7 @@ CommandLine ParseCommandLine(const char* text) {
         line.understood = false;
         line.notUnderstood = std::string(kUnbalancedQuote) + word;
       }
+      onlyUnknown = false;
       break;
     }
     if (word.empty() || !IsOptionMark(word[0])) {
@@ -205,10 +213,25 @@ CommandLine ParseCommandLine(const char* text) {
       }
       continue;
     }
-    if (!ApplyWord(word, seen, line) && line.understood) {
+    const WordUse use = ApplyWord(word, seen, line);
+    if (use == WordUse::kApplied) continue;
+    if (use == WordUse::kUnknown) {
+      unknown.push_back(word);
+    } else {
+      onlyUnknown = false;
+    }
+    if (line.understood) {
       line.understood = false;
       line.notUnderstood = word;
     }
+  }
+  // Without /auto the program reads the line as if they were not there;
+  // a script's /auto must not guess.
+  if (!line.understood && onlyUnknown && !line.unattended) {
+    line.understood = true;
+    line.notUnderstood.clear();
+    line.ignored = unknown;
+    words -= unknown.size();
   }
   if (!line.understood) return line;
   if (sawPlain && line.unattended) {

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 // How long /auto waits for the device when /wait is not given.
 constexpr unsigned kDefaultWaitSeconds = 60;
@@ -24,6 +25,10 @@ struct CommandLine {
   // first word that was not.
   bool understood = true;
   std::string notUnderstood;
+  // Without /auto, switches the program does not know (a shortcut's or a
+  // launcher's own) are passed over and listed here for the log; the rest
+  // of the line is read as if they were not there.
+  std::vector<std::string> ignored;
   // /? or /help.
   bool help = false;
   // /auto: one update without a person, ended by an exit code. Also set by

@@ -72,6 +72,11 @@ void RunLog::StageEnded(const char* fileName, unsigned long long fileBytes, cons
 
 void RunLog::MessageShown(const char* text) { Append(Line("message box: \"%s\"", text)); }
 
+void RunLog::SwitchesIgnored(const std::string& words) {
+  // Whole, whatever their length: a line is cut at kLineBytes.
+  Append("command line: not known, passed over: " + words);
+}
+
 void RunLog::EndTextShown(const char* text) { Append(Line("shown: \"%s\"", text)); }
 
 void RunLog::MessageNotShown(const char* text) {

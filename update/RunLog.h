@@ -34,6 +34,9 @@ class RunLog {
   void StageEnded(const char* fileName, unsigned long long fileBytes, const char* outcome,
                   unsigned long long bytesSent, double seconds);
   void MessageShown(const char* text);
+  // Switches of the command line that the program does not know, passed
+  // over (without /auto).
+  void SwitchesIgnored(const std::string& words);
   // The text a run's end shows on the stage line.
   void EndTextShown(const char* text);
   // A box's text written here instead of being shown: no one is there.

@@ -1,5 +1,6 @@
-// The command line: what each good line asks for, and that every bad one is
-// caught, with the first word that was not understood.
+// The command line: what each good line asks for, that every bad one is
+// caught, with the first word that was not understood, and which unknown
+// switches are passed over.
 #include "unattended/CommandLine.h"
 
 #include <gtest/gtest.h>
@@ -47,9 +48,9 @@ const LineCase kGoodLines[] = {
 };
 
 const LineCase kBadLines[] = {
-    {"MarkAlone", "/", false, false, false, "", kDefault, "", "/"},
-    {"UnknownOption", "/force", false, false, false, "", kDefault, "", "/force"},
-    {"LongerName", "/automatic", false, false, false, "", kDefault, "", "/automatic"},
+    {"UnknownWithAuto", "/auto /force", false, true, false, "", kDefault, "", "/force"},
+    {"UnknownBesideAWrongForm", "/force /wait:soon", false, false, false, "", kDefault, "",
+     "/force"},
     {"ValueOnAFlag", "/auto:yes", false, true, false, "", kDefault, "", "/auto:yes"},
     {"FolderWithoutValue", "/folder", false, false, false, "", kDefault, "", "/folder"},
     {"FolderEmptyValue", "/folder:", false, false, false, "", kDefault, "", "/folder:"},
@@ -143,6 +144,49 @@ TEST_P(PlainWordTest, NamesWhatWasOpenedOnlyAloneAndNeverWithAuto) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlainWordTest, ::testing::ValuesIn(kPlainWords),
                          [](const ::testing::TestParamInfo<PlainCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// Switches the program does not know (a shortcut's or a launcher's own):
+// without /auto the rest of the line is read as if they were not there.
+struct IgnoredCase {
+  const char* name;
+  const char* text;
+  const char* ignored;
+  bool help;
+  const char* folder;
+  const char* openedPath;
+};
+
+void PrintTo(const IgnoredCase& c, std::ostream* out) { *out << c.name; }
+
+const IgnoredCase kIgnoredLines[] = {
+    {"UnknownAlone", "/force", "/force", false, "", ""},
+    {"MarkAlone", "/", "/", false, "", ""},
+    {"LongerName", "/automatic", "/automatic", false, "", ""},
+    {"Two", "-nosplash /Embedding", "-nosplash /Embedding", false, "", ""},
+    {"BesideAnOption", "/folder:C:\\U /nosplash", "/nosplash", false, "C:\\U", ""},
+    {"BesideWhatWasOpened", "/nosplash C:\\Updates", "/nosplash", false, "", "C:\\Updates"},
+    {"BesideHelp", "/x /?", "/x", true, "", ""},
+};
+
+class IgnoredSwitchTest : public ::testing::TestWithParam<IgnoredCase> {};
+
+TEST_P(IgnoredSwitchTest, AreListedAndTheRestIsRead) {
+  const IgnoredCase& c = GetParam();
+  const CommandLine line = ParseCommandLine(c.text);
+  EXPECT_TRUE(line.understood) << line.notUnderstood;
+  std::string ignored;
+  for (const std::string& word : line.ignored) ignored += (ignored.empty() ? "" : " ") + word;
+  EXPECT_EQ(ignored, c.ignored);
+  EXPECT_EQ(line.help, c.help);
+  EXPECT_EQ(line.folder, c.folder);
+  EXPECT_EQ(line.openedPath, c.openedPath);
+  EXPECT_FALSE(line.unattended);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, IgnoredSwitchTest, ::testing::ValuesIn(kIgnoredLines),
+                         [](const ::testing::TestParamInfo<IgnoredCase>& info) {
                            return std::string(info.param.name);
                          });
 
