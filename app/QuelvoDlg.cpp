@@ -6,24 +6,19 @@
 
 #include <string>
 
-#include <string>
-
 #include "app/AboutDlg.h"
 #include "app/ProgressLook.h"
 #include "app/resource.h"
-#include "desktop/FolderPicker.h"
+#include "desktop/DialogLines.h"
 #include "desktop/LiveRegion.h"
-#include "desktop/UpdateFolderChoice.h"
 #include "device/DriverInstaller.h"
 #include "framework/DataExchange.h"
 #include "framework/MessageBox.h"
-#include "framework/PaintDc.h"
 #include "framework/WinApp.h"
-#include "text/FormatFixed.h"
 #include "text/LangKeys.h"
 #include "text/LangText.h"
+#include "unattended/BenchTally.h"
 #include "unattended/OneCopy.h"
-#include "update/SharedState.h"
 
 namespace {
 // The low four bits of a system command are the system's own.
@@ -75,19 +70,11 @@ const char* CQuelvoDlg::LoadLangText(const char* section, const char* key) {
 
 bool CQuelvoDlg::UseCommandLine(const CommandLine& line, UniqueHandle logFile,
                                 ParentConsole& console) {
-  m_strUpdateFolder = line.folder.c_str();
-  if (!line.openedPath.empty()) {
-    ChooseUpdateFolder(line.openedPath);
-  } else if (line.folder.empty() && !line.unattended) {
-    std::string current;
-    std::string substitute;
-    if (CurrentFolderUtf8(current) &&
-        UpdateFolderChoice::SubstituteFor(current, m_szProgramFolder, substitute)) {
-      m_strUpdateFolder = substitute.c_str();
-      m_bNameUpdateFolder = true;
-    }
-  }
+  m_folder.Take(line.folder, line.openedPath, line.unattended, m_szProgramFolder);
   if (logFile) m_surroundings.Log().AlsoWriteTo(std::move(logFile));
+  std::string ignored;
+  for (const std::string& word : line.ignored) ignored += (ignored.empty() ? "" : " ") + word;
+  if (!ignored.empty()) m_surroundings.Log().SwitchesIgnored(ignored);
   if (line.unattended) {
     m_unattended.Enable(line.waitSeconds, line.timeoutSeconds, line.repeat, line.deviceCount);
     m_surroundings.TellConsole(console);
@@ -108,14 +95,8 @@ BOOL CQuelvoDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   m_surroundings.SetWindow(m_hWnd);
 
+  m_folder.Attach(m_hWnd, GetDlgItem(IDC_STAGE_TEXT), IDM_CHOOSE_FOLDER);
   if (HMENU systemMenu = GetSystemMenu(FALSE)) {
-    std::wstring chooseItem;
-    if (!m_unattended.Active() &&
-        WideFromUtf8(LoadLangText(lang::kSectionControl, lang::kChooseFolderItem), chooseItem) &&
-        !chooseItem.empty()) {
-      ::AppendMenuW(systemMenu, MF_SEPARATOR, 0, nullptr);
-      ::AppendMenuW(systemMenu, MF_STRING, IDM_CHOOSE_FOLDER, chooseItem.c_str());
-    }
     CString aboutItem;
     aboutItem.LoadString(IDS_ABOUTBOX);
     if (!aboutItem.IsEmpty()) {
@@ -136,12 +117,13 @@ BOOL CQuelvoDlg::OnInitDialog() {
   SetDlgItemText(IDC_UPDATE_BUTTON, LoadLangText(lang::kSectionControl, lang::kUpdateCaption));
   SetDlgItemText(IDCANCEL, LoadLangText(lang::kSectionControl, lang::kCancelCaption));
   SetDlgItemText(IDC_DEVICE_STATUS, LoadLangText(lang::kSectionMessage, lang::kDeviceNotAttached));
-  ShowAmpersandsAsWritten();
-  MarkLiveRegions();
+  DialogLines::ShowAmpersandsAsWritten(m_hWnd, {IDC_STAGE_TEXT, IDC_RESULT_TEXT});
+  DialogLines::MarkLiveRegions(m_hWnd, {IDC_DEVICE_STATUS, IDC_STAGE_TEXT, IDC_RESULT_TEXT});
+  // The bar is named by what is being sent.
+  m_ctrlProgress.SetAccessibleLabel(GetDlgItem(IDC_STAGE_TEXT));
 
   ResetProgress();
-  if (!m_unattended.Active()) ::DragAcceptFiles(m_hWnd, TRUE);
-  if (m_bNameUpdateFolder) ShowUpdateFolder();
+  m_folder.ShowOpeningLine();
   if (m_unattended.Active()) {
     // No one is there to answer the driver installer: it is taken as
     // started. The update starts by itself, so the button takes no click.
@@ -158,39 +140,17 @@ BOOL CQuelvoDlg::OnInitDialog() {
 
 int CQuelvoDlg::ProgressPosition() const { return m_ctrlProgress.Position(); }
 
-void CQuelvoDlg::ResetProgress() {
-  m_ctrlProgress.SetRange(kProgressLower, kProgressUpper);
-  m_ctrlProgress.SetPos(kProgressLower);
-  m_ctrlProgress.SetShowPercent(TRUE);
-  m_ctrlProgress.SetStartColor(kProgressStart);
-  m_ctrlProgress.SetEndColor(kProgressEnd);
-  m_ctrlProgress.SetTextColor(kProgressText);
-}
+void CQuelvoDlg::ResetProgress() { ApplyProgressLook(m_ctrlProgress); }
 
 bool CQuelvoDlg::OnSysCommand(UINT id, LPARAM) {
-  if ((id & kSystemCommandMask) == IDM_CHOOSE_FOLDER) {
-    PickUpdateFolder();
-    return true;
-  }
+  if (m_folder.OnSysCommand(id & kSystemCommandMask)) return true;
   if ((id & kSystemCommandMask) != IDM_ABOUTBOX) return false;
   CAboutDlg about;
   about.DoModal();
   return true;
 }
 
-bool CQuelvoDlg::OnPaint() {
-  if (!IsIconic()) return false;
-  CPaintDC dc(this);
-  SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
-  int iconWidth = ::GetSystemMetrics(SM_CXICON);
-  int iconHeight = ::GetSystemMetrics(SM_CYICON);
-  RECT client;
-  GetClientRect(&client);
-  int x = (client.right - client.left - iconWidth + 1) / 2;
-  int y = (client.bottom - client.top - iconHeight + 1) / 2;
-  dc.DrawIcon(x, y, m_hIcon);
-  return true;
-}
+bool CQuelvoDlg::OnPaint() { return PaintIconWhileMinimized(m_hIcon); }
 
 HCURSOR CQuelvoDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }
 
@@ -226,7 +186,10 @@ bool CQuelvoDlg::OnTimer(UINT_PTR id) {
   return handled;
 }
 
-void CQuelvoDlg::OnUpdateButton() { RunUpdate(); }
+void CQuelvoDlg::OnUpdateButton() {
+  // Without a chosen folder the click opens the picker; the next sends.
+  if (m_folder.ReadyForRun()) RunUpdate();
+}
 
 void CQuelvoDlg::RunUpdate() {
   std::string folder;
@@ -236,13 +199,7 @@ void CQuelvoDlg::RunUpdate() {
 }
 
 void CQuelvoDlg::ShowTally() {
-  // Copied before the second lookup: the dialog has one text buffer.
-  const std::string updated = LoadLangText(lang::kSectionMessage, lang::kTallyUpdated);
-  const std::string failed = LoadLangText(lang::kSectionMessage, lang::kTallyFailed);
-  const std::string tally = updated + ": " + std::to_string(m_unattended.Updated()) + "\n" +
-                            failed + ": " + std::to_string(m_unattended.Failed());
-  SetDlgItemText(IDC_SPARE_TEXT, tally.c_str());
-  ::ShowWindow(::GetDlgItem(m_hWnd, IDC_SPARE_TEXT), SW_SHOWNA);
+  BenchTally::Show(m_hWnd, IDC_SPARE_TEXT, m_unattended.Updated(), m_unattended.Failed());
 }
 
 BOOL CQuelvoDlg::OnQueryEndSession() { return m_surroundings.SessionMayEnd() ? TRUE : FALSE; }
@@ -264,46 +221,7 @@ void CQuelvoDlg::OnUnattendedStart() {
 }
 
 void CQuelvoDlg::OnDropFiles(WPARAM dropHandle) {
-  HDROP drop = reinterpret_cast<HDROP>(dropHandle);
-  // The first of what was dropped; the system frees the rest with it.
-  const UINT length = ::DragQueryFileW(drop, 0, nullptr, 0);
-  std::wstring path(length + 1, L'\0');
-  const bool named = length > 0 && ::DragQueryFileW(drop, 0, &path[0], length + 1) == length;
-  ::DragFinish(drop);
-  path.resize(length);
-  std::string utf8;
-  std::string folder;
-  if (named && !m_unattended.Active() && Utf8FromWide(path.data(), path.size(), utf8) &&
-      UpdateFolderChoice::FolderOf(utf8, folder)) {
-    ChooseUpdateFolder(folder);
-    ShowUpdateFolder();
-  }
-}
-
-void CQuelvoDlg::PickUpdateFolder() {
-  std::string start;
-  if (!UpdateFolder(start)) start.clear();
-  const std::string title = LoadLangText(lang::kSectionControl, lang::kChooseFolderItem);
-  std::string picked;
-  std::string folder;
-  if (PickFolder(m_hWnd, title, start, picked) && UpdateFolderChoice::FolderOf(picked, folder)) {
-    ChooseUpdateFolder(folder);
-    ShowUpdateFolder();
-  }
-}
-
-void CQuelvoDlg::ChooseUpdateFolder(const std::string& folder) {
-  m_strUpdateFolder = folder.c_str();
-  m_bNameUpdateFolder = true;
-  UpdateFolderChoice::Remember(folder);
-}
-
-void CQuelvoDlg::ShowUpdateFolder() {
-  // The path follows the text, never inside it: it is no format.
-  std::string text = LoadLangText(lang::kSectionMessage, lang::kUpdateFolderIs);
-  text += '\n';
-  text += static_cast<const char*>(m_strUpdateFolder);
-  SetStageText(text.c_str());
+  m_folder.OnDropFiles(reinterpret_cast<HDROP>(dropHandle));
 }
 
 bool CQuelvoDlg::OnDpiChanged() {
@@ -312,7 +230,7 @@ bool CQuelvoDlg::OnDpiChanged() {
   return false;
 }
 
-void CQuelvoDlg::OnFitBanner() { m_banner.Fit(GetDlgItem(IDC_BANNER), IDB_BANNER); }
+void CQuelvoDlg::OnFitBanner() { m_banner.Fit(PictureControlOf(m_hWnd), IDB_BANNER); }
 
 bool CQuelvoDlg::OnDestroy() {
   m_banner.Restore();
@@ -358,24 +276,6 @@ void CQuelvoDlg::SetStageText(const char* text) {
   LiveRegion::SetText(GetDlgItem(IDC_STAGE_TEXT), text);
 }
 
-void CQuelvoDlg::ShowAmpersandsAsWritten() {
-  // These lines show folder paths, and "R&D" is a folder's name, not an
-  // access key.
-  for (int id : {IDC_STAGE_TEXT, IDC_RESULT_TEXT}) {
-    HWND line = GetDlgItem(id);
-    ::SetWindowLongW(line, GWL_STYLE, ::GetWindowLongW(line, GWL_STYLE) | SS_NOPREFIX);
-  }
-}
-
-void CQuelvoDlg::MarkLiveRegions() {
-  const UniqueComInterface<IAccPropServices> services = LiveRegion::SystemServices();
-  for (int id : {IDC_DEVICE_STATUS, IDC_STAGE_TEXT, IDC_RESULT_TEXT}) {
-    LiveRegion::MarkPolite(services.get(), GetDlgItem(id));
-  }
-  // The bar is named by what is being sent.
-  m_ctrlProgress.SetAccessibleLabel(GetDlgItem(IDC_STAGE_TEXT));
-}
-
 void CQuelvoDlg::ShowDeviceStatus(bool attached) {
   LiveRegion::SetText(GetDlgItem(IDC_DEVICE_STATUS),
                       MessageText(attached ? lang::kDeviceAttached : lang::kDeviceNotAttached));
@@ -418,7 +318,5 @@ void CQuelvoDlg::MoveFocusFromUpdateButton() {
 }
 
 bool CQuelvoDlg::UpdateFolder(std::string& folder) {
-  if (m_strUpdateFolder.IsEmpty()) return UpdateRunHost::UpdateFolder(folder);
-  folder = m_strUpdateFolder;
-  return true;
+  return m_folder.Folder(folder) || UpdateRunHost::UpdateFolder(folder);
 }

@@ -2,9 +2,10 @@
 // The main dialog: device status, the update button and the progress of an
 // update. Its timer runs the presence watch; its update button the update
 // run. Both work on the dialog's members below and reach its controls
-// through their host interfaces.
+// through their host interfaces; what else a run touches lives in classes
+// of its own that the dialog calls.
 #include "base/FixedText.h"
-#include "base/UniqueResource.h"
+#include "desktop/ChosenFolder.h"
 #include "desktop/DpiScale.h"
 #include "desktop/RunSurroundings.h"
 #include "device/PresenceWatch.h"
@@ -12,6 +13,7 @@
 #include "framework/Dialog.h"
 #include "framework/MessageMap.h"
 #include "progress/GradientProgressCtrl.h"
+#include "records/ParentConsole.h"
 #include "text/LangText.h"
 #include "unattended/CommandLine.h"
 #include "unattended/UnattendedRun.h"
@@ -34,19 +36,20 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   // After DoModal: what the program ends with.
   int ExitCode() { return m_unattended.Conclude(); }
 
-  // What the image sender shows, called from its thread.
+  // SenderView: what the image sender shows, called from its thread.
   void DisableUpdateButton() override;
   void ShowProgress(int position) override;
   void ShowImageSent() override;
 
  protected:
+  // CDialog.
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnInitDialog() override;
   bool OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
  private:
-  // A handler that returns false leaves the message to the dialog's own
-  // handling.
+  // Message handlers; one that returns false leaves the message to the
+  // dialog's own handling.
   bool OnSysCommand(UINT id, LPARAM lParam);
   bool OnPaint();
   HCURSOR OnQueryDragIcon();
@@ -58,52 +61,46 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   void OnTaskbarButtonCreated();
   void OnUnattendedStart();
   bool OnDestroy();
-  // Runs the update from the update folder, which the run's record names.
-  void RunUpdate();
-  // A bench's devices updated and failed, where the dialog keeps room.
-  void ShowTally();
   void OnDropFiles(WPARAM dropHandle);
   // The system has scaled the dialog for a screen of another resolution.
   bool OnDpiChanged();
   void OnFitBanner();
 
-  // The update folder a person chose (picked, dropped, opened with the
-  // program): used from the next run on, kept for the next start, and
-  // named on the stage line.
-  void ChooseUpdateFolder(const std::string& folder);
-  void ShowUpdateFolder();
-  void PickUpdateFolder();
-  // The stage and result lines show an "&" as it is written.
-  void ShowAmpersandsAsWritten();
-  // The status, stage and result lines are read out as they change.
-  void MarkLiveRegions();
-
+  // Runs the update from the update folder, which the run's record names.
+  void RunUpdate();
+  void ShowTally();
   // A Yes/No question box; true for Yes.
   bool AskYesNo(const char* text);
 
-  // What the update run and the presence watch ask of the dialog.
+  // DialogHost: what the update run and the presence watch both ask.
+  void EnableUpdateButton() override;
+  void SetPresenceTimer(UINT periodMs) override;
+  void UpdateControls() override;
+
+  // UpdateRunHost: what the update run asks.
   void ShowBox(const char* text, UINT type) override;
   const char* MessageText(const char* key) override;
   void ResetProgress() override;
   int ProgressPosition() const override;
   void SetStageText(const char* text) override;
   void ShowResult(const char* text) override;
+  void CloseDialog() override;
+  void ExitProgram() override;
+  bool FatalEndsProgram() override { return !m_unattended.Repeats(); }
+  void ProbeDeviceNow() override;
+  void MoveFocusFromUpdateButton() override;
+  bool UpdateFolder(std::string& folder) override;
+
+  // MessagePump::Keys: the run's message pump lets the dialog's keys work.
+  bool HandleDialogMessage(MSG& msg) override;
+
+  // PresenceHost: what the presence watch asks.
   void ShowDeviceStatus(bool attached) override;
   void ShowLibraryUnloaded() override;
   void ShowDeviceLost() override;
   bool AskToStartInstaller(const char* path) override;
-  void UpdateControls() override;
-  void SetPresenceTimer(UINT periodMs) override;
-  void CloseDialog() override;
-  void ExitProgram() override;
-  void ExitAfterFatalBox() override;
-  bool FatalEndsProgram() override { return !m_unattended.Repeats(); }
-  void EnableUpdateButton() override;
-  void ProbeDeviceNow() override;
-  bool HandleDialogMessage(MSG& msg) override;
-  void MoveFocusFromUpdateButton() override;
   const char* ProgramFolder() override { return m_szProgramFolder; }
-  bool UpdateFolder(std::string& folder) override;
+  void ExitAfterFatalBox() override;
 
   static const MessageEntry<CQuelvoDlg> kMessageMap[];
 
@@ -119,19 +116,16 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   // After a complete run: the button waits for the device to go and a
   // device to be attached anew.
   bool m_bAwaitingNextDevice = false;
-  // Per stage, in stage order: its update file is there.
+  // Per stage, in stage order: its update file is there. Filled by each
+  // run's plan.
   bool m_bStageFile[kStageCount] = {};
   CGradientProgressCtrl m_ctrlProgress;
-  // The run's update file paths, formed anew by each run.
+  // The run's update file paths, filled by each run's plan.
   CString m_strStagePath[kStageCount];
   LangTextBuffer m_szLangText;
   // Where the driver installer ships; empty when its path does not fit.
   FixedText m_szProgramFolder;
-  // From /folder or a person's choice; empty: the current folder.
-  CString m_strUpdateFolder;
-  // The stage line names the update folder once the dialog is open: it was
-  // chosen, or taken in place of the program's own folder.
-  bool m_bNameUpdateFolder = false;
+  ChosenFolder m_folder;
   ScaledBanner m_banner;
 
   // Declared after the members they work on.

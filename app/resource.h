@@ -19,10 +19,10 @@
 #define IDC_STAGE_TEXT 1004
 #define IDC_RESULT_TEXT 1005
 // Hidden, shown and used by nothing: kept as the original dialog has them,
-// with their ids and places in the tab order.
+// with their ids and places in the tab order. Under /repeat the spare line
+// shows the bench's tally.
 #define IDC_WEB_ADDRESS 1006
 #define IDC_SPARE_TEXT 1007
-#define IDC_BANNER 1008
 
 // The system-menu command that opens the About box. The platform keeps the
 // low four bits of system commands for itself.

@@ -40,11 +40,7 @@ bool BarPaintTimer::Create(SIZE clientSize) {
       clientSize.cy + (window.bottom - window.top) - client.bottom, SWP_NOMOVE | SWP_NOZORDER);
   // The dialog's look.
   if (!m_bar.SubclassDlgItem(IDC_PROGRESS, &m_host)) return false;
-  m_bar.SetRange(kProgressLower, kProgressUpper);
-  m_bar.SetShowPercent(TRUE);
-  m_bar.SetStartColor(kProgressStart);
-  m_bar.SetEndColor(kProgressEnd);
-  m_bar.SetTextColor(kProgressText);
+  ApplyProgressLook(m_bar);
   PumpPending();
   return true;
 }

@@ -33,6 +33,13 @@ int ScaleToDpi(int length, UINT dpi) {
   return ::MulDiv(length, static_cast<int>(dpi), static_cast<int>(kBaseDpi));
 }
 
+HWND PictureControlOf(HWND dialog) {
+  for (HWND child = ::GetWindow(dialog, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    if ((::GetWindowLongPtrW(child, GWL_STYLE) & SS_TYPEMASK) == SS_BITMAP) return child;
+  }
+  return nullptr;
+}
+
 void ScaledBanner::Fit(HWND control, UINT bitmapId) {
   if (!control) return;
   const UINT dpi = WindowDpi(control);

@@ -14,6 +14,9 @@ UINT WindowDpi(HWND window);
 // A length in 96-DPI pixels at `dpi`.
 int ScaleToDpi(int length, UINT dpi);
 
+// The dialog's first picture control (a static with SS_BITMAP), or null.
+HWND PictureControlOf(HWND dialog);
+
 class ScaledBanner {
  public:
   ScaledBanner() = default;

@@ -69,13 +69,24 @@ bool UpdateFolderChoice::HoldsUpdateFile(const std::string& folder) {
   return false;
 }
 
-bool UpdateFolderChoice::SubstituteFor(const std::string& current, const std::string& programFolder,
-                                       std::string& folder) {
+UpdateFolderChoice::Substitute UpdateFolderChoice::SubstituteFor(const std::string& current,
+                                                                 const std::string& programFolder,
+                                                                 std::string& folder) {
   if (current.empty() || programFolder.empty() || !SameFolder(current, programFolder) ||
       HoldsUpdateFile(current)) {
-    return false;
+    return Substitute::kCurrent;
   }
-  return Remembered(folder) || DownloadsFolder(folder);
+  switch (Remembered(folder)) {
+    case Kept::kFolder:
+      return Substitute::kRemembered;
+    case Kept::kGone:
+      // Said once, then never again: the next start asks for a folder.
+      Forget();
+      return Substitute::kGone;
+    case Kept::kNothing:
+      break;
+  }
+  return Substitute::kNotChosen;
 }
 
 bool UpdateFolderChoice::Remember(const std::string& folder) {
@@ -83,14 +94,20 @@ bool UpdateFolderChoice::Remember(const std::string& folder) {
   return app && app->WriteProfileString(kSettingsSection, kFolderEntry, folder.c_str());
 }
 
-bool UpdateFolderChoice::Remembered(std::string& folder) {
+bool UpdateFolderChoice::Forget() {
+  CWinApp* app = AfxGetApp();
+  return app && app->WriteProfileString(kSettingsSection, kFolderEntry, nullptr);
+}
+
+UpdateFolderChoice::Kept UpdateFolderChoice::Remembered(std::string& folder) {
   CWinApp* app = AfxGetApp();
   std::string kept;
-  if (!app || !app->GetProfileString(kSettingsSection, kFolderEntry, kept) || !UsableFolder(kept)) {
-    return false;
+  if (!app || !app->GetProfileString(kSettingsSection, kFolderEntry, kept) || kept.empty()) {
+    return Kept::kNothing;
   }
+  if (!UsableFolder(kept)) return Kept::kGone;
   folder = kept;
-  return true;
+  return Kept::kFolder;
 }
 
 bool UpdateFolderChoice::DownloadsFolder(std::string& folder) {

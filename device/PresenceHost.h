@@ -4,7 +4,7 @@
 // dialog's thread.
 #include "device/DialogHost.h"
 
-class PresenceHost : public DialogHost {
+class PresenceHost : public virtual DialogHost {
  public:
   // The status line under the device's name: whether the last probe found
   // the device.

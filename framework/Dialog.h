@@ -24,6 +24,10 @@ class CDialog : public CWnd {
   // platform's dialog handling.
   virtual bool OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
+  // For WM_PAINT: while the dialog is minimised, paints `icon` centred in
+  // it and returns true; otherwise false, and the platform paints.
+  bool PaintIconWhileMinimized(HICON icon);
+
  private:
   static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);

@@ -36,6 +36,17 @@ std::string ArgumentsInUtf8() {
   utf8.resize(static_cast<size_t>(size - 1));
   return utf8;
 }
+// The entry `name` under HKCU\`path` removed; true when it is not there
+// afterwards.
+bool DeleteProfileEntry(const std::wstring& path, const std::wstring& name) {
+  HKEY opened = nullptr;
+  const LONG open = ::RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_SET_VALUE, &opened);
+  if (open == ERROR_FILE_NOT_FOUND) return true;
+  if (open != ERROR_SUCCESS) return false;
+  UniqueRegKey key(opened);
+  const LONG removed = ::RegDeleteValueW(key.get(), name.c_str());
+  return removed == ERROR_SUCCESS || removed == ERROR_FILE_NOT_FOUND;
+}
 }  // namespace
 
 CWinApp::CWinApp() : m_strAppName(ProgramNameWithoutExtension()) { g_pApp = this; }
@@ -116,9 +127,9 @@ bool CWinApp::WriteProfileString(const char* section, const char* entry, const c
   std::wstring path;
   std::wstring name;
   std::wstring wide;
-  if (!SectionKeyPath(section, path) || !WideFromUtf8(entry, name) || !WideFromUtf8(value, wide)) {
-    return false;
-  }
+  if (!SectionKeyPath(section, path) || !WideFromUtf8(entry, name)) return false;
+  if (!value) return DeleteProfileEntry(path, name);
+  if (!WideFromUtf8(value, wide)) return false;
   HKEY opened = nullptr;
   if (::RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
                         &opened, nullptr) != ERROR_SUCCESS) {

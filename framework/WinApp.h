@@ -38,6 +38,7 @@ class CWinApp {
   // One setting of the user, UTF-8; false when it is not there (or no key
   // was named).
   bool GetProfileString(const char* section, const char* entry, std::string& value) const;
+  // A null `value` removes the entry.
   bool WriteProfileString(const char* section, const char* entry, const char* value) const;
 
   // The program's file name without folder and extension: the caption of

@@ -49,6 +49,12 @@ constexpr char kTallyFailed[] = "1051";
 // its own folder without update files; the folder's path follows on the
 // next line, as it does after "1035".
 constexpr char kUpdateFolderIs[] = "1053";
+// Stage line of a copy started in its own folder without update files when
+// no folder was chosen: the update button opens the folder picker.
+constexpr char kNoUpdateFolderChosen[] = "1054";
+// Stage line in its place when the folder chosen last time is gone; the
+// choice is forgotten.
+constexpr char kChosenFolderGone[] = "1055";
 
 struct BuiltInText {
   const char* section;
@@ -88,6 +94,12 @@ constexpr BuiltInText kBuiltInTexts[] = {
     {kSectionMessage, kTallyUpdated, "Updated"},
     {kSectionMessage, kTallyFailed, "Failed"},
     {kSectionMessage, kUpdateFolderIs, "Update files are taken from this folder:"},
+    {kSectionMessage, kNoUpdateFolderChosen,
+     "No update folder is chosen yet. Press the update button to choose the folder that holds "
+     "the update files."},
+    {kSectionMessage, kChosenFolderGone,
+     "The update folder chosen last time no longer exists. Press the update button to choose "
+     "another."},
 };
 
 }  // namespace lang

@@ -99,7 +99,7 @@ void UpdateRun::Run() {
 }
 
 void UpdateRun::ReportStage(int stage, ULONGLONG startedMs) {
-  const char* path = m_state.stagePath[kUpdateStages[stage].pathSlot];
+  const char* path = StagePath(stage);
   const double seconds = (::GetTickCount64() - startedMs) / kMillisecondsPerSecond;
   const unsigned long long fileBytes = m_imageTaken ? m_imageStamp.size : FileBytes(path);
   m_observer.StageEnded(kUpdateStages[stage].fileName, fileBytes, m_stageEnd, m_payloadSent,
@@ -235,25 +235,25 @@ void UpdateRun::FixPlan() {
   std::string folder;
   if (!m_host.UpdateFolder(folder)) folder.clear();
   m_strFolder = folder.c_str();
-  m_plan = RunPlan::Fix(folder);
+  // The dialog's members hold the plan; the run reads it back from them.
+  const RunPlan plan = RunPlan::Fix(folder);
   for (int stage = 0; stage < kStageCount; ++stage) {
-    m_state.stagePath[kUpdateStages[stage].pathSlot] = m_plan.stages[stage].path.c_str();
-    m_state.stageFile[stage] = m_plan.stages[stage].present;
+    m_state.stagePath[kUpdateStages[stage].pathSlot] = plan.stages[stage].path.c_str();
+    m_state.stageFile[stage] = plan.stages[stage].present;
   }
 }
 
 void UpdateRun::ReadAhead(int stage) {
   for (; stage < kStageCount; ++stage) {
     if (!m_state.stageFile[stage]) continue;
-    m_preload.Start(m_state.stagePath[kUpdateStages[stage].pathSlot]);
+    m_preload.Start(StagePath(stage));
     return;
   }
 }
 
 bool UpdateRun::FinishReadAhead(int stage) {
   m_phase = RunPhase::kLoading;
-  const bool finished =
-      m_preload.Finish(m_state.stagePath[kUpdateStages[stage].pathSlot], m_pump, m_closeRequested);
+  const bool finished = m_preload.Finish(StagePath(stage), m_pump, m_closeRequested);
   m_phase = RunPhase::kStaging;
   if (finished) return true;
   // Nothing of this stage's image has gone out.
@@ -265,7 +265,7 @@ bool UpdateRun::FinishReadAhead(int stage) {
 
 bool UpdateRun::TakeImage(int stage, const BYTE (&header)[kHeaderCheckSize], UniqueHeapBlock& image,
                           DWORD& size) {
-  const char* path = m_state.stagePath[kUpdateStages[stage].pathSlot];
+  const char* path = StagePath(stage);
   const bool readAhead = m_preload.Take(path, header, image, size, m_imageStamp);
   // Said, not left silent: the stage line would go on showing the file as
   // being sent. Only the file that was checked is sent.
@@ -300,7 +300,7 @@ UpdateRun::StageEnd UpdateRun::RunStage(int stage) {
   }
   if (!FinishReadAhead(stage)) return StageEnd::kEndRun;
   BYTE header[kHeaderCheckSize];
-  switch (CheckUpdateHeader(m_state.stagePath[table.pathSlot], header)) {
+  switch (CheckUpdateHeader(StagePath(stage), header)) {
     case HeaderCheck::kAbsent:
       // In the plan: a folder that went away or a file renamed is no file
       // that was never there.

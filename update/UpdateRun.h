@@ -79,8 +79,13 @@ class UpdateRun {
   // "PIPE00" of the device the watch found; empty once the reason it could
   // not be opened has been shown.
   UniqueHandle OpenPipeOut();
-  // The folder and the plan, fixed as the run starts.
+  // The folder and the plan, fixed as the run starts into the dialog's
+  // stage flags and paths.
   void FixPlan();
+  // The path of `stage`'s file in the plan.
+  const char* StagePath(int stage) const {
+    return m_state.stagePath[kUpdateStages[stage].pathSlot];
+  }
   void PrepareStages();
   // Reads ahead the file of the first stage from `stage` on that has one.
   void ReadAhead(int stage);
@@ -118,7 +123,6 @@ class UpdateRun {
   RunEnd m_stageEnd = RunEnd::kStageSkippedAbsent;
   // How a close that came while the run could not end at once ends it.
   RunEnd m_closeEnd = RunEnd::kClosed;
-  RunPlan m_plan;
   ImagePreload m_preload;
   // Loaded for the whole run, so that no open pays for loading it.
   DeviceLibrary m_library;

@@ -12,7 +12,7 @@
 #include "framework/MessagePump.h"
 #include "update/SenderView.h"
 
-class UpdateRunHost : public DialogHost, public SenderView, public MessagePump::Keys {
+class UpdateRunHost : public virtual DialogHost, public SenderView, public MessagePump::Keys {
  public:
   // A message box (MB_OK: exclamation icon); returns once it is closed, its
   // modal loop dispatching the dialog's messages meanwhile.

@@ -80,6 +80,15 @@ std::optional<std::string> DialogWindow::Caption() const {
   return Utf8Of(*wide);
 }
 
+HWND DialogWindow::Picture() const {
+  if (!Exists()) return nullptr;
+  for (HWND child = ::GetWindow(m_window, GW_CHILD); child;
+       child = ::GetWindow(child, GW_HWNDNEXT)) {
+    if ((::GetWindowLongPtrA(child, GWL_STYLE) & SS_TYPEMASK) == SS_BITMAP) return child;
+  }
+  return nullptr;
+}
+
 HWND DialogWindow::Control(int id) const {
   if (!Exists()) return nullptr;
   for (HWND child = ::GetWindow(m_window, GW_CHILD); child;

@@ -33,6 +33,8 @@ class DialogWindow {
   std::optional<std::wstring> WideCaption() const;
   // First direct child with this id (compared in its low 16 bits), or null.
   HWND Control(int id) const;
+  // First direct child that is a picture (a static with SS_BITMAP), or null.
+  HWND Picture() const;
   // Text of control id; nullopt when there is no such control or it did not
   // answer within kSendTimeoutMs.
   std::optional<std::string> ControlText(int id) const;

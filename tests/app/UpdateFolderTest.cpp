@@ -1,7 +1,7 @@
 // The update folder a person chooses, end to end: a folder or update file
 // given as the only word (dropped on the program, "Open with"), a folder
 // dropped on the dialog, and an installed copy started in its own folder,
-// which looks in the folder chosen last time. Each time the stage line names
+// which looks in the folder chosen last time, or asks for one. Each time the stage line names
 // the folder and the update sends that folder's files, and only those.
 #include <windows.h>
 // windows.h must come first.
@@ -21,6 +21,7 @@
 #include "harness/session/UpdateSession.h"
 #include "harness/session/WireReference.h"
 #include "harness/support/TestFiles.h"
+#include "harness/uidriver/Poll.h"
 #include "text/LangKeys.h"
 
 namespace {
@@ -130,6 +131,25 @@ class UpdateFolder : public ::testing::Test {
     EXPECT_EQ(RememberedChoice(), chosen);
   }
 
+  // As an installed copy starts from the Start menu.
+  StartHow InTheProgramFolder() const {
+    StartHow how;
+    how.currentFolder = session.folder.ProgramFolder();
+    return how;
+  }
+  // A window of the program's other than its dialog (the folder picker).
+  uidriver::DialogWindow WaitForOtherDialog() const {
+    uidriver::DialogWindow other;
+    uidriver::WaitUntil(
+        [&] {
+          for (HWND window : session.app.Dialogs()) {
+            if (window != session.dialog.Handle()) other = uidriver::DialogWindow(window);
+          }
+          return other.Exists();
+        },
+        uidriver::kDefaultTimeoutMs);
+    return other;
+  }
   UpdateSession session;
   std::string chosen;
   const Bytes firmware = MakeImage(2 * wire::kChunkBytes + 3, 1);
@@ -156,30 +176,47 @@ TEST_F(UpdateFolder, DroppedOnTheDialogIsUsedAndNamed) {
   EXPECT_EQ(RememberedChoice(), chosen);
 }
 
-TEST_F(UpdateFolder, AnInstalledCopyInItsOwnFolderLooksInTheRememberedOneElseDownloads) {
+TEST_F(UpdateFolder, AnInstalledCopyInItsOwnFolderLooksInTheRememberedOne) {
   AddFiles();
   ASSERT_TRUE(RememberChoice(chosen));
-  StartHow how;
-  how.currentFolder = session.folder.ProgramFolder();
-  ASSERT_TRUE(session.Start(how)) << session.FailedStep();
+  ASSERT_TRUE(session.Start(InTheProgramFolder())) << session.FailedStep();
   EXPECT_TRUE(session.WaitForText(IDC_STAGE_TEXT, FolderLine(chosen)))
       << session.Text(IDC_STAGE_TEXT).value_or("(none)");
   ExpectTheChosenFilesSent();
-  session.dialog.Click(IDCANCEL);
-  ASSERT_TRUE(session.app.WaitForExit().has_value());
+}
 
-  // Nothing remembered: the user's Downloads folder.
-  ForgetChoice();
+// Files nobody chose (an old release, what a web page saved) wait in the
+// Downloads folder: a click opens the picker there and sends nothing.
+TEST_F(UpdateFolder, WithNothingRememberedAClickOpensThePickerAndSendsNothing) {
   wchar_t* downloads = nullptr;
-  ASSERT_EQ(::SHGetKnownFolderPath(FOLDERID_Downloads, 0, nullptr, &downloads), S_OK);
+  ASSERT_EQ(::SHGetKnownFolderPath(FOLDERID_Downloads, KF_FLAG_CREATE, nullptr, &downloads), S_OK);
   const std::string downloadsFolder = uidriver::Utf8Of(downloads);
   ::CoTaskMemFree(downloads);
-  if (::GetFileAttributesW(Wide(downloadsFolder).c_str()) == INVALID_FILE_ATTRIBUTES) {
-    GTEST_SKIP() << "this prefix has no Downloads folder";
-  }
-  ASSERT_TRUE(session.Start(how)) << session.FailedStep();
-  EXPECT_TRUE(session.WaitForText(IDC_STAGE_TEXT, FolderLine(downloadsFolder)))
+  const std::string stale = downloadsFolder + "\\" + kUpdateStages[kFirstStage].fileName;
+  const bool planted = ::GetFileAttributesW(Wide(stale).c_str()) == INVALID_FILE_ATTRIBUTES &&
+                       WriteBytes(stale, firmware);
+  ASSERT_TRUE(session.Start(InTheProgramFolder())) << session.FailedStep();
+  EXPECT_TRUE(session.WaitForText(IDC_STAGE_TEXT, SampleText(lang::kNoUpdateFolderChosen)))
       << session.Text(IDC_STAGE_TEXT).value_or("(none)");
+  session.dialog.Click(IDC_UPDATE_BUTTON);
+  const uidriver::DialogWindow picker = WaitForOtherDialog();
+  EXPECT_TRUE(picker.Exists()) << "no folder picker opened";
+  if (picker.Exists()) {
+    picker.PressEscape();
+    picker.WaitUntilClosed();
+  }
+  EXPECT_TRUE(session.device.Bytes().empty());
+  EXPECT_EQ(RememberedChoice(), "");
+  if (planted) ::DeleteFileW(Wide(stale).c_str());
+}
+
+TEST_F(UpdateFolder, ARememberedFolderThatIsGoneIsForgottenAndSaid) {
+  AddFiles();
+  ASSERT_TRUE(RememberChoice(chosen + "\\gone"));
+  ASSERT_TRUE(session.Start(InTheProgramFolder())) << session.FailedStep();
+  EXPECT_TRUE(session.WaitForText(IDC_STAGE_TEXT, SampleText(lang::kChosenFolderGone)))
+      << session.Text(IDC_STAGE_TEXT).value_or("(none)");
+  EXPECT_EQ(RememberedChoice(), "");
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ class AtResolution : public ::testing::Test {
     program.folder.AddDeviceLibrary();
     EXPECT_TRUE(program.Start()) << program.FailedStep();
     RECT banner{};
-    ::GetWindowRect(program.dialog.Control(IDC_BANNER), &banner);
+    ::GetWindowRect(program.dialog.Picture(), &banner);
     shown.banner = {banner.right - banner.left, banner.bottom - banner.top};
     RECT bar{};
     ::GetWindowRect(program.dialog.Control(IDC_PROGRESS), &bar);
