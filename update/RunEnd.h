@@ -79,6 +79,8 @@ enum class RunEnd {
   kCommandLine,
   kLogRefused,
   kReportRefused,
+  // Not an end: the number of ends. A row added above must come before it.
+  kCount,
 };
 
 enum class EndScope {
@@ -191,8 +193,7 @@ constexpr bool InEnumOrder() {
 }
 }  // namespace end_table_detail
 static_assert(end_table_detail::InEnumOrder(), "kEndTable must list the ends in RunEnd's order");
-static_assert(static_cast<size_t>(RunEnd::kReportRefused) + 1 == kEndRowCount,
-              "every RunEnd needs its row");
+static_assert(static_cast<size_t>(RunEnd::kCount) == kEndRowCount, "every RunEnd needs its row");
 
 // The code's meaning, "" for a code that is not in kExitCodes.
 const char* ExitCodeMeaning(ExitCode code);
