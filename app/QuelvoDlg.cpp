@@ -138,10 +138,6 @@ BOOL CQuelvoDlg::OnInitDialog() {
   return TRUE;
 }
 
-int CQuelvoDlg::ProgressPosition() const { return m_ctrlProgress.Position(); }
-
-void CQuelvoDlg::ResetProgress() { ApplyProgressLook(m_ctrlProgress); }
-
 bool CQuelvoDlg::OnSysCommand(UINT id, LPARAM) {
   if (m_folder.OnSysCommand(id & kSystemCommandMask)) return true;
   if ((id & kSystemCommandMask) != IDM_ABOUTBOX) return false;
@@ -149,10 +145,6 @@ bool CQuelvoDlg::OnSysCommand(UINT id, LPARAM) {
   about.DoModal();
   return true;
 }
-
-bool CQuelvoDlg::OnPaint() { return PaintIconWhileMinimized(m_hIcon); }
-
-HCURSOR CQuelvoDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }
 
 void CQuelvoDlg::OnCancelClicked() {
   // Never leave the device with half an image: the run ends the dialog once
@@ -202,10 +194,6 @@ void CQuelvoDlg::ShowTally() {
   BenchTally::Show(m_hWnd, IDC_SPARE_TEXT, m_unattended.Updated(), m_unattended.Failed());
 }
 
-BOOL CQuelvoDlg::OnQueryEndSession() { return m_surroundings.SessionMayEnd() ? TRUE : FALSE; }
-
-void CQuelvoDlg::OnTaskbarButtonCreated() { m_surroundings.TaskbarButtonCreated(); }
-
 void CQuelvoDlg::OnUnattendedStart() {
   if (const UINT limitMs = m_unattended.RunLimitMs()) SetTimer(kRunLimitTimerId, limitMs);
   RunUpdate();
@@ -238,10 +226,6 @@ bool CQuelvoDlg::OnDestroy() {
   return false;
 }
 
-void CQuelvoDlg::DisableUpdateButton() { EnableDlgItem(IDC_UPDATE_BUTTON, FALSE); }
-
-void CQuelvoDlg::ShowProgress(int position) { m_ctrlProgress.SetPosNoWait(position); }
-
 void CQuelvoDlg::ShowImageSent() {
   // Its own buffer: the dialog's thread looks texts up meanwhile.
   LangTextBuffer text;
@@ -268,10 +252,6 @@ bool CQuelvoDlg::AskYesNo(const char* text) {
   return AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
-const char* CQuelvoDlg::MessageText(const char* key) {
-  return LoadLangText(lang::kSectionMessage, key);
-}
-
 void CQuelvoDlg::SetStageText(const char* text) {
   LiveRegion::SetText(GetDlgItem(IDC_STAGE_TEXT), text);
 }
@@ -291,22 +271,12 @@ bool CQuelvoDlg::AskToStartInstaller(const char* path) {
   return AskYesNo(question.c_str());
 }
 
-void CQuelvoDlg::UpdateControls() { UpdateData(FALSE); }
-
-void CQuelvoDlg::SetPresenceTimer(UINT periodMs) { SetTimer(presence::kTimerId, periodMs); }
-
-void CQuelvoDlg::CloseDialog() { EndDialog(IDCANCEL); }
-
 void CQuelvoDlg::ExitProgram() { ::ExitProcess(static_cast<UINT>(m_unattended.Conclude())); }
-
-void CQuelvoDlg::ExitAfterFatalBox() { m_run.ExitAfterFatalBox(); }
 
 void CQuelvoDlg::EnableUpdateButton() {
   // Unattended, the update starts by itself: the button takes no click.
   if (!m_unattended.Active()) EnableDlgItem(IDC_UPDATE_BUTTON, TRUE);
 }
-
-void CQuelvoDlg::ProbeDeviceNow() { m_watch.OnTimer(presence::kTimerId); }
 
 bool CQuelvoDlg::HandleDialogMessage(MSG& msg) { return ::IsDialogMessageW(m_hWnd, &msg) != FALSE; }
 

@@ -4,6 +4,8 @@
 // run. Both work on the dialog's members below and reach its controls
 // through their host interfaces; what else a run touches lives in classes
 // of its own that the dialog calls.
+#include "app/ProgressLook.h"
+#include "app/resource.h"
 #include "base/FixedText.h"
 #include "desktop/ChosenFolder.h"
 #include "desktop/DpiScale.h"
@@ -37,8 +39,8 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   int ExitCode() { return m_unattended.Conclude(); }
 
   // SenderView: what the image sender shows, called from its thread.
-  void DisableUpdateButton() override;
-  void ShowProgress(int position) override;
+  void DisableUpdateButton() override { EnableDlgItem(IDC_UPDATE_BUTTON, FALSE); }
+  void ShowProgress(int position) override { m_ctrlProgress.SetPosNoWait(position); }
   void ShowImageSent() override;
 
  protected:
@@ -51,14 +53,14 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   // Message handlers; one that returns false leaves the message to the
   // dialog's own handling.
   bool OnSysCommand(UINT id, LPARAM lParam);
-  bool OnPaint();
-  HCURSOR OnQueryDragIcon();
+  bool OnPaint() { return PaintIconWhileMinimized(m_hIcon); }
+  HCURSOR OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }
   bool OnTimer(UINT_PTR id);
   void OnUpdateButton();
   void OnCancelClicked();
   // FALSE while an image is on its way: the session must not end under it.
-  BOOL OnQueryEndSession();
-  void OnTaskbarButtonCreated();
+  BOOL OnQueryEndSession() { return m_surroundings.SessionMayEnd() ? TRUE : FALSE; }
+  void OnTaskbarButtonCreated() { m_surroundings.TaskbarButtonCreated(); }
   void OnUnattendedStart();
   bool OnDestroy();
   void OnDropFiles(WPARAM dropHandle);
@@ -74,20 +76,22 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
 
   // DialogHost: what the update run and the presence watch both ask.
   void EnableUpdateButton() override;
-  void SetPresenceTimer(UINT periodMs) override;
-  void UpdateControls() override;
+  void SetPresenceTimer(UINT periodMs) override { SetTimer(presence::kTimerId, periodMs); }
+  void UpdateControls() override { UpdateData(FALSE); }
 
   // UpdateRunHost: what the update run asks.
   void ShowBox(const char* text, UINT type) override;
-  const char* MessageText(const char* key) override;
-  void ResetProgress() override;
-  int ProgressPosition() const override;
+  const char* MessageText(const char* key) override {
+    return LoadLangText(lang::kSectionMessage, key);
+  }
+  void ResetProgress() override { ApplyProgressLook(m_ctrlProgress); }
+  int ProgressPosition() const override { return m_ctrlProgress.Position(); }
   void SetStageText(const char* text) override;
   void ShowResult(const char* text) override;
-  void CloseDialog() override;
+  void CloseDialog() override { EndDialog(IDCANCEL); }
   void ExitProgram() override;
   bool FatalEndsProgram() override { return !m_unattended.Repeats(); }
-  void ProbeDeviceNow() override;
+  void ProbeDeviceNow() override { m_watch.OnTimer(presence::kTimerId); }
   void MoveFocusFromUpdateButton() override;
   bool UpdateFolder(std::string& folder) override;
 
@@ -100,7 +104,7 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   void ShowDeviceLost() override;
   bool AskToStartInstaller(const char* path) override;
   const char* ProgramFolder() override { return m_szProgramFolder; }
-  void ExitAfterFatalBox() override;
+  void ExitAfterFatalBox() override { m_run.ExitAfterFatalBox(); }
 
   static const MessageEntry<CQuelvoDlg> kMessageMap[];
 
