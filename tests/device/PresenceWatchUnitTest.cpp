@@ -14,10 +14,10 @@
 
 #include "device/DriverInstaller.h"
 #include "device/PresenceWatch.h"
+#include "harness/fakes/EmulatedSurroundings.h"
+#include "harness/fakes/FakeDialog.h"
 #include "harness/support/TempFolder.h"
 #include "harness/support/TestFiles.h"
-#include "tests/update/EmulatedSurroundings.h"
-#include "tests/update/FakeDialog.h"
 #include "text/LangKeys.h"
 
 namespace {

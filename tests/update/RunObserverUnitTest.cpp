@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "desktop/RunSurroundings.h"
+#include "harness/fakes/EmulatedSurroundings.h"
+#include "harness/fakes/FakeDialog.h"
 #include "harness/session/WireReference.h"
 #include "harness/support/TestFiles.h"
-#include "tests/update/EmulatedSurroundings.h"
-#include "tests/update/FakeDialog.h"
 #include "tests/update/ScopedSenderSetup.h"
 #include "tests/update/StandInRunState.h"
 #include "update/UpdateRun.h"

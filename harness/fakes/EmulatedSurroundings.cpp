@@ -1,4 +1,4 @@
-#include "tests/update/EmulatedSurroundings.h"
+#include "harness/fakes/EmulatedSurroundings.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "tests/update/FakeDialog.h"
+#include "harness/fakes/FakeDialog.h"
 
 #include <utility>
 
