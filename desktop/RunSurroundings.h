@@ -62,7 +62,7 @@ class RunSurroundings : public RunObserver {
   void ProgressShown(int position) override;
   void ImageEnded(bool whole) override;
   void StageEnded(const char* fileName, unsigned long long fileBytes, RunEnd end,
-                  unsigned long long payloadSent, double seconds, const FileStamp* image) override;
+                  unsigned long long payloadSent, double seconds, const ImageTaken* image) override;
   void EndTextShown(const char* text) override { m_log.EndTextShown(text); }
   void RunEnded(RunEnd end) override;
 

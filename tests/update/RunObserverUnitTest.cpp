@@ -43,7 +43,7 @@ class RecordingObserver : public RunObserver {
     lastPositionAtImageEnd.push_back(positions.empty() ? -1 : positions.back());
   }
   void StageEnded(const char*, unsigned long long, RunEnd end, unsigned long long, double,
-                  const FileStamp*) override {
+                  const ImageTaken*) override {
     events.push_back(std::string("stage ") + EndRowOf(end).logWords);
   }
   void RunEnded(RunEnd end) override {
