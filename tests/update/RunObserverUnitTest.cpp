@@ -16,6 +16,7 @@
 #include "tests/update/FakeDialog.h"
 #include "tests/update/ScopedSenderSetup.h"
 #include "tests/update/StandInRunState.h"
+#include "update/Sha256.h"
 #include "update/UpdateRun.h"
 
 namespace {
@@ -238,10 +239,13 @@ TEST_F(RunLogged, AFileRewrittenDuringItsSendIsToldAsItWasSent) {
   const std::string size = std::to_string(image.size());
   const std::string log = ReadText(logPath);
   EXPECT_NE(log.find("stage firmware.qv9, " + size + " bytes: sent"), std::string::npos) << log;
-  // No hash at all rather than the hash of bytes the device never got.
+  // The hash of the bytes the device got, not of the file as it is now.
+  std::string sent;
+  ASSERT_TRUE(Sha256().OfBytes(image.data(), image.size(), sent));
   const std::string report = ReadText(reportPath);
-  EXPECT_NE(report.find("{\"file\":\"firmware.qv9\",\"size\":" + size + ",\"sha256\":null,"),
-            std::string::npos)
+  EXPECT_NE(
+      report.find("{\"file\":\"firmware.qv9\",\"size\":" + size + ",\"sha256\":\"" + sent + "\","),
+      std::string::npos)
       << report;
 }
 
