@@ -45,8 +45,9 @@ class RunSurroundings : public RunObserver {
 
   // The folder the next run reads its files from (UTF-8), for its record.
   void SetUpdateFolder(const char* folder) { m_folder = folder; }
-  // Each run's line goes to this report file; false when it cannot be opened.
-  bool OpenReport(const std::string& path) { return m_report.Open(path); }
+  // Each run's line goes to this report file; kNone when it is open, else
+  // why it is refused.
+  LogFileRefusal OpenReport(const std::string& path) { return m_report.Open(path); }
   // Each run's end also goes to the starter's console (unattended runs).
   void TellConsole(ParentConsole& console) { m_console = &console; }
   // A line for that console, when there is one.

@@ -35,12 +35,7 @@ bool PrintableText(const std::vector<unsigned char>& bytes, std::string& text) {
 }
 }  // namespace
 
-bool RunReport::Open(const std::string& path) {
-  // Appending only: whatever happens, the lines of earlier runs stay as they are.
-  m_file.reset(CreateFileUtf8(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL));
-  return m_file.valid();
-}
+LogFileRefusal RunReport::Open(const std::string& path) { return OpenLogFile(path, m_file); }
 
 std::string RunReport::LineOf(const RunRecord& record) {
   JsonWriter json;

@@ -7,12 +7,16 @@
 #include <string>
 
 #include "base/UniqueResource.h"
+#include "files/LogFileOpen.h"
 #include "records/RunRecord.h"
 
 class RunReport {
  public:
-  // Opens (or makes) the file at `path`, UTF-8; false when it cannot be.
-  bool Open(const std::string& path);
+  // Opens (or makes) the file at `path`, UTF-8, through the checked open of
+  // the /log file: a link, folder, device or second name is refused as it
+  // is there, since a run may append device-provided text to it with rights
+  // its folder's other writers lack. kNone when it is open.
+  LogFileRefusal Open(const std::string& path);
   bool IsOpen() const { return m_file.valid(); }
 
   // Appends the run's line and flushes it. Each stage's hash is the one its

@@ -308,7 +308,8 @@ void PrintTo(const ConsoleCase& c, std::ostream* out) { *out << c.name; }
 const ConsoleCase kConsoleCases[] = {
     {"NoUpdateFile", "/auto /wait:0", 1, "Quelvo: exit code 1, "},
     {"NotUnderstood", "/auto /bogus", 9, "Not understood: /bogus"},
-    {"ReportNotOpened", "/auto \"/report:no such folder\\r.jsonl\"", 9, "(it cannot be opened)"},
+    {"ReportNotOpened", "/auto \"/report:no such folder\\r.jsonl\"", 9,
+     "(it cannot be opened for writing)"},
 };
 
 class ConsoleLines : public ::testing::TestWithParam<ConsoleCase> {};

@@ -109,7 +109,7 @@ TEST_F(RunEndTest, ReportAppendsOneFlushedLinePerRunAndKeepsWhatWasThere) {
   ASSERT_TRUE(WriteText(folder / "firmware.qv9", "abc"));
   const std::string report = folder / "bench report.jsonl";
   ASSERT_TRUE(WriteText(report, "{\"earlier\":true}\n"));
-  ASSERT_TRUE(surroundings.OpenReport(report));
+  ASSERT_EQ(surroundings.OpenReport(report), LogFileRefusal::kNone);
 
   TellRun(RunEnd::kComplete, kReply, sizeof kReply);
   // Read while the program still holds the file: each line is there at once.
@@ -156,7 +156,7 @@ TEST_F(RunEndTest, ReportHashesTheImageAsItWasTakenNotTheFileAtTheEnd) {
   const std::string firmware = folder / "firmware.qv9";
   const std::string report = folder / "report.jsonl";
   ASSERT_TRUE(WriteText(firmware, "abc"));
-  ASSERT_TRUE(surroundings.OpenReport(report));
+  ASSERT_EQ(surroundings.OpenReport(report), LogFileRefusal::kNone);
   surroundings.SetUpdateFolder(folder.path().c_str());
   surroundings.RunStarted();
   const ImageTaken* sent = Take(firmware);
@@ -175,7 +175,8 @@ TEST_F(RunEndTest, ReportHashesTheImageAsItWasTakenNotTheFileAtTheEnd) {
 }
 
 TEST_F(RunEndTest, AReportInAFolderThatIsNotThereCannotBeOpened) {
-  EXPECT_FALSE(surroundings.OpenReport(folder / "no such folder\\report.jsonl"));
+  EXPECT_EQ(surroundings.OpenReport(folder / "no such folder\\report.jsonl"),
+            LogFileRefusal::kCannotOpen);
 }
 
 }  // namespace

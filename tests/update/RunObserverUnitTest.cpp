@@ -223,7 +223,7 @@ TEST_F(RunLogged, AFileRewrittenDuringItsSendIsToldAsItWasSent) {
   const std::string reportPath = surroundings.Folder() + "\\report.jsonl";
   RunSurroundings told{RunLog(logPath)};
   told.SetUpdateFolder(surroundings.Folder().c_str());
-  ASSERT_TRUE(told.OpenReport(reportPath));
+  ASSERT_EQ(told.OpenReport(reportPath), LogFileRefusal::kNone);
   bool rewritten = false;
   std::thread rewriter([&] {
     rewritten = surroundings.device().WaitForTotalBytes(halfOut, kDeviceWaitMs) &&
