@@ -47,7 +47,13 @@ class RunSurroundings : public RunObserver {
   void SetUpdateFolder(const char* folder) { m_folder = folder; }
   // Each run's line goes to this report file; kNone when it is open, else
   // why it is refused.
-  LogFileRefusal OpenReport(const std::string& path) { return m_report.Open(path); }
+  LogFileRefusal OpenReport(const std::string& path);
+  // A run's report line could not be written whole: said on the console, in
+  // the log and the event log when it happened. No bench goes on without
+  // its record.
+  bool ReportLost() const { return m_reportLost; }
+  // The report's file calls go here instead (a test's failing writes).
+  void UseReportCalls(ReportFileCalls& calls) { m_report.UseCalls(calls); }
   // Each run's end also goes to the starter's console (unattended runs).
   void TellConsole(ParentConsole& console) { m_console = &console; }
   // A line for that console, when there is one.
@@ -74,11 +80,14 @@ class RunSurroundings : public RunObserver {
 
   // The run's record is complete: to the report, the event log, the console.
   void TellRunEnd();
+  void TellReportLost();
 
   RunLog m_log;
   RunRecord m_record;
   std::string m_folder;
   RunReport m_report;
+  std::string m_reportPath;
+  bool m_reportLost = false;
   WindowsEventLog m_systemEvents;
   EventSink* m_events = &m_systemEvents;
   ParentConsole* m_console = nullptr;

@@ -35,7 +35,9 @@ bool PrintableText(const std::vector<unsigned char>& bytes, std::string& text) {
 }
 }  // namespace
 
-LogFileRefusal RunReport::Open(const std::string& path) { return OpenLogFile(path, m_file); }
+LogFileRefusal RunReport::Open(const std::string& path) {
+  return OpenLogFile(path, m_file, LogFileUse::kAppendAndCutBack);
+}
 
 std::string RunReport::LineOf(const RunRecord& record) {
   JsonWriter json;
@@ -77,12 +79,36 @@ std::string RunReport::LineOf(const RunRecord& record) {
   return json.Text();
 }
 
-void RunReport::Append(const RunRecord& record) {
-  if (!m_file) return;
+bool RunReport::WriteWhole(const std::string& line) {
+  size_t done = 0;
+  while (done < line.size()) {
+    const DWORD rest = static_cast<DWORD>(line.size() - done);
+    DWORD written = 0;
+    // A write that fails or takes nothing will not take the rest either.
+    if (!m_calls->Write(m_file.get(), line.data() + done, rest, written) || written == 0 ||
+        written > rest) {
+      return false;
+    }
+    done += written;
+  }
+  return true;
+}
+
+bool RunReport::Append(const RunRecord& record) {
+  if (!m_file) return false;
   const std::string line = LineOf(record) + kLineEnd;
-  DWORD written = 0;
-  ::WriteFile(m_file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+  // The end of the last whole line; the file is held with no other writer.
+  LARGE_INTEGER zero = {};
+  LARGE_INTEGER end;
+  if (!::SetFilePointerEx(m_file.get(), zero, &end, FILE_END)) return false;
+  if (!WriteWhole(line)) {
+    // A file that cannot be cut back takes no more lines.
+    if (!m_calls->CutBack(m_file.get(), static_cast<unsigned long long>(end.QuadPart))) {
+      m_file.reset();
+    }
+    return false;
+  }
   // On the disk before the next device is attached: a bench that loses
   // power keeps every finished run.
-  ::FlushFileBuffers(m_file.get());
+  return m_calls->Flush(m_file.get());
 }

@@ -25,6 +25,7 @@ enum class ExitCode : int {
   kAnotherCopy = 8,
   kCommandLine = 9,
   kTimeLimit = 10,
+  kReportUnwritable = 11,
 };
 
 struct ExitCodeRow {
@@ -44,6 +45,7 @@ inline constexpr ExitCodeRow kExitCodes[] = {
     {ExitCode::kAnotherCopy, "another copy of the tool is running"},
     {ExitCode::kCommandLine, "the command line is not understood"},
     {ExitCode::kTimeLimit, "the run's time limit passed"},
+    {ExitCode::kReportUnwritable, "the report could not be written"},
 };
 
 // Every way an end can come, in the order of kEndTable.
@@ -79,6 +81,8 @@ enum class RunEnd {
   kCommandLine,
   kLogRefused,
   kReportRefused,
+  // After a run: a bench goes on only with its record.
+  kReportUnwritable,
 };
 
 enum class EndScope {
@@ -177,6 +181,10 @@ inline constexpr EndRow kEndTable[] = {
     // Checked as the /log file is.
     {RunEnd::kReportRefused, EndScope::kProgram, "the /report file is refused", nullptr,
      EndShown::kUsageBox, ExitCode::kCommandLine},
+    // The run's line could not be written whole; a bench ends after that device.
+    {RunEnd::kReportUnwritable, EndScope::kProgram,
+     "the /report file could not be written; no more devices are run", nullptr, EndShown::kNothing,
+     ExitCode::kReportUnwritable},
 };
 inline constexpr size_t kEndRowCount = sizeof kEndTable / sizeof kEndTable[0];
 
@@ -192,7 +200,7 @@ constexpr bool InEnumOrder() {
 }
 }  // namespace end_table_detail
 static_assert(end_table_detail::InEnumOrder(), "kEndTable must list the ends in RunEnd's order");
-static_assert(static_cast<size_t>(RunEnd::kReportRefused) + 1 == kEndRowCount,
+static_assert(static_cast<size_t>(RunEnd::kReportUnwritable) + 1 == kEndRowCount,
               "every RunEnd needs its row");
 
 // The code's meaning, "" for a code that is not in kExitCodes.
