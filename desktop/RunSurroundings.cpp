@@ -44,7 +44,7 @@ void RunSurroundings::ImageEnded(bool whole) {
 
 void RunSurroundings::StageEnded(const char* fileName, unsigned long long fileBytes, RunEnd end,
                                  unsigned long long payloadSent, double seconds,
-                                 const FileStamp* image) {
+                                 const ImageTaken* image) {
   const char* words = EndRowOf(end).logWords;
   m_log.StageEnded(fileName, fileBytes, words, payloadSent, seconds);
   StageRecord stage;
@@ -58,12 +58,28 @@ void RunSurroundings::StageEnded(const char* fileName, unsigned long long fileBy
   m_record.stages.push_back(stage);
 }
 
+LogFileRefusal RunSurroundings::OpenReport(const std::string& path) {
+  const LogFileRefusal refusal = m_report.Open(path);
+  if (refusal == LogFileRefusal::kNone) m_reportPath = path;
+  return refusal;
+}
+
 void RunSurroundings::TellRunEnd() {
   m_record.ended = IsoLocalTimeNow();
-  m_report.Append(m_record);
+  const bool reportWritten = m_reportPath.empty() || m_report.Append(m_record);
   WriteRunEvent(*m_events, m_record);
   SayOnConsole("Quelvo: run ended with exit code " + std::to_string(m_record.exitCode) + ", " +
                m_record.outcomeText + " (" + m_record.folder + ")");
+  if (!reportWritten) TellReportLost();
+}
+
+void RunSurroundings::TellReportLost() {
+  m_reportLost = true;
+  const EndRow& row = EndRowOf(RunEnd::kReportUnwritable);
+  m_log.ReportNotWritten(m_reportPath.c_str(), row.logWords);
+  WriteEndEvent(*m_events, RunEnd::kReportUnwritable, m_folder);
+  SayOnConsole("Quelvo: the report line could not be written to " + m_reportPath + "; " +
+               row.logWords);
 }
 
 void RunSurroundings::AnnounceCompletion() const {

@@ -45,8 +45,15 @@ class RunSurroundings : public RunObserver {
 
   // The folder the next run reads its files from (UTF-8), for its record.
   void SetUpdateFolder(const char* folder) { m_folder = folder; }
-  // Each run's line goes to this report file; false when it cannot be opened.
-  bool OpenReport(const std::string& path) { return m_report.Open(path); }
+  // Each run's line goes to this report file; kNone when it is open, else
+  // why it is refused.
+  LogFileRefusal OpenReport(const std::string& path);
+  // A run's report line could not be written whole: said on the console, in
+  // the log and the event log when it happened. No bench goes on without
+  // its record.
+  bool ReportLost() const { return m_reportLost; }
+  // The report's file calls go here instead (a test's failing writes).
+  void UseReportCalls(ReportFileCalls& calls) { m_report.UseCalls(calls); }
   // Each run's end also goes to the starter's console (unattended runs).
   void TellConsole(ParentConsole& console) { m_console = &console; }
   // A line for that console, when there is one.
@@ -62,7 +69,7 @@ class RunSurroundings : public RunObserver {
   void ProgressShown(int position) override;
   void ImageEnded(bool whole) override;
   void StageEnded(const char* fileName, unsigned long long fileBytes, RunEnd end,
-                  unsigned long long payloadSent, double seconds, const FileStamp* image) override;
+                  unsigned long long payloadSent, double seconds, const ImageTaken* image) override;
   void EndTextShown(const char* text) override { m_log.EndTextShown(text); }
   void RunEnded(RunEnd end) override;
 
@@ -73,11 +80,14 @@ class RunSurroundings : public RunObserver {
 
   // The run's record is complete: to the report, the event log, the console.
   void TellRunEnd();
+  void TellReportLost();
 
   RunLog m_log;
   RunRecord m_record;
   std::string m_folder;
   RunReport m_report;
+  std::string m_reportPath;
+  bool m_reportLost = false;
   WindowsEventLog m_systemEvents;
   EventSink* m_events = &m_systemEvents;
   ParentConsole* m_console = nullptr;

@@ -8,12 +8,15 @@ namespace {
 // Appends only; the attributes are read to check what was opened. Shared for
 // reading, so that support can look while the program runs.
 constexpr DWORD kAccess = FILE_APPEND_DATA | FILE_READ_ATTRIBUTES;
+// Cutting a file back (SetEndOfFile) needs the right to write anywhere in it.
+constexpr DWORD kCutBackAccess = kAccess | FILE_WRITE_DATA;
 // The link itself, never what it names.
 constexpr DWORD kFlags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
 constexpr wchar_t kSeparator = L'\\';
 
-HANDLE Open(const std::wstring& path, DWORD disposition) {
-  return ::CreateFileW(path.c_str(), kAccess, FILE_SHARE_READ, nullptr, disposition, kFlags,
+HANDLE Open(const std::wstring& path, DWORD disposition, LogFileUse use) {
+  const DWORD access = use == LogFileUse::kAppendAndCutBack ? kCutBackAccess : kAccess;
+  return ::CreateFileW(path.c_str(), access, FILE_SHARE_READ, nullptr, disposition, kFlags,
                        nullptr);
 }
 
@@ -65,7 +68,7 @@ LogFileRefusal Check(HANDLE file, const std::wstring& path) {
 }
 }  // namespace
 
-LogFileRefusal OpenLogFile(const std::string& path, UniqueHandle& file) {
+LogFileRefusal OpenLogFile(const std::string& path, UniqueHandle& file, LogFileUse use) {
   file.reset();
   std::wstring wide;
   if (!WideFromUtf8(path.c_str(), wide)) return LogFileRefusal::kCannotOpen;
@@ -74,10 +77,10 @@ LogFileRefusal OpenLogFile(const std::string& path, UniqueHandle& file) {
     return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) ? LogFileRefusal::kLink
                                                        : LogFileRefusal::kFolder;
   }
-  UniqueHandle opened(Open(wide, OPEN_EXISTING));
+  UniqueHandle opened(Open(wide, OPEN_EXISTING, use));
   if (!opened && ::GetLastError() == ERROR_FILE_NOT_FOUND) {
     // A new file only: never made through a link that names a missing one.
-    opened.reset(Open(wide, CREATE_NEW));
+    opened.reset(Open(wide, CREATE_NEW, use));
   }
   if (!opened) return LogFileRefusal::kCannotOpen;
   const LogFileRefusal refusal = Check(opened.get(), wide);

@@ -24,9 +24,14 @@ void WindowsEventLog::Write(WORD type, DWORD eventId, const std::wstring* texts,
 }
 
 void WriteRunEvent(EventSink& sink, const RunRecord& record) {
-  const std::wstring texts[kTextCount] = {Wide(record.outcomeText), Wide(record.folder)};
+  WriteEndEvent(sink, record.end, record.folder);
+}
+
+void WriteEndEvent(EventSink& sink, RunEnd end, const std::string& folder) {
+  const ExitCode code = EndRowOf(end).exitCode;
+  const std::wstring texts[kTextCount] = {Wide(ExitCodeMeaning(code)), Wide(folder)};
   WORD type = EVENTLOG_ERROR_TYPE;
-  if (record.end == RunEnd::kComplete) type = EVENTLOG_INFORMATION_TYPE;
-  if (EndRowOf(record.end).exitCode == ExitCode::kNothingToSend) type = EVENTLOG_WARNING_TYPE;
-  sink.Write(type, static_cast<DWORD>(record.exitCode), texts, kTextCount);
+  if (end == RunEnd::kComplete) type = EVENTLOG_INFORMATION_TYPE;
+  if (code == ExitCode::kNothingToSend) type = EVENTLOG_WARNING_TYPE;
+  sink.Write(type, static_cast<DWORD>(code), texts, kTextCount);
 }

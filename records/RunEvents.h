@@ -45,3 +45,5 @@ class WindowsEventLog final : public EventSink {
 // Writes the run's end to `sink`: information when every file went out,
 // an error otherwise.
 void WriteRunEvent(EventSink& sink, const RunRecord& record);
+// Writes `end` (its exit code and meaning) with the update `folder` to `sink`.
+void WriteEndEvent(EventSink& sink, RunEnd end, const std::string& folder);

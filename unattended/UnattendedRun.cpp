@@ -49,8 +49,10 @@ UnattendedRun::Step UnattendedRun::AfterRun() {
     ++m_failed;
     if (!m_firstFailure) m_firstFailure = end;
   }
-  // A close during the run, or its time limit, ends the bench with it.
+  // A close during the run, or its time limit, ends the bench with it; so
+  // does a report that lost the run's line.
   if (!m_repeat || end == RunEnd::kClosed || end == RunEnd::kTimeLimit ||
+      m_surroundings.ReportLost() ||
       (m_deviceCount != 0 && m_updated + m_failed >= m_deviceCount)) {
     m_phase = Phase::kEnded;
     return Step::kClose;
@@ -70,7 +72,11 @@ int UnattendedRun::Conclude() {
   if (m_phase == Phase::kOff) return 0;
   if (m_concluded) return *m_concluded;
   RunEnd end = RunEnd::kClosedWhileWaiting;
-  if (m_firstFailure) {
+  // Before any device's own end: a script must learn that the record it
+  // reads lacks a run.
+  if (m_surroundings.ReportLost()) {
+    end = RunEnd::kReportUnwritable;
+  } else if (m_firstFailure) {
     end = *m_firstFailure;
   } else if (m_end) {
     end = *m_end;

@@ -11,7 +11,9 @@
 // or /count devices have been run. Only the first device's wait is bounded
 // by /wait; then the bench waits for its operator. The exit code is then 0
 // when every device was updated, else the code of the first that was not.
-// A run that is closed or passes its time limit ends the bench with it.
+// A run that is closed or passes its time limit ends the bench with it. A
+// run whose /report line could not be written ends it too, and the exit
+// code says so before any device's.
 #include <windows.h>
 
 #include <optional>

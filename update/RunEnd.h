@@ -25,6 +25,7 @@ enum class ExitCode : int {
   kAnotherCopy = 8,
   kCommandLine = 9,
   kTimeLimit = 10,
+  kReportUnwritable = 11,
 };
 
 struct ExitCodeRow {
@@ -44,6 +45,7 @@ inline constexpr ExitCodeRow kExitCodes[] = {
     {ExitCode::kAnotherCopy, "another copy of the tool is running"},
     {ExitCode::kCommandLine, "the command line is not understood"},
     {ExitCode::kTimeLimit, "the run's time limit passed"},
+    {ExitCode::kReportUnwritable, "the report could not be written"},
 };
 
 // Every way an end can come, in the order of kEndTable.
@@ -79,6 +81,8 @@ enum class RunEnd {
   kCommandLine,
   kLogRefused,
   kReportRefused,
+  // After a run: a bench goes on only with its record.
+  kReportUnwritable,
   // Not an end: the number of ends. A row added above must come before it.
   kCount,
 };
@@ -176,8 +180,13 @@ inline constexpr EndRow kEndTable[] = {
     // A link, a folder, a device or a second name: refused before any line.
     {RunEnd::kLogRefused, EndScope::kProgram, "the /log file is refused", nullptr,
      EndShown::kUsageBox, ExitCode::kCommandLine},
-    {RunEnd::kReportRefused, EndScope::kProgram, "the /report file cannot be opened", nullptr,
+    // Checked as the /log file is.
+    {RunEnd::kReportRefused, EndScope::kProgram, "the /report file is refused", nullptr,
      EndShown::kUsageBox, ExitCode::kCommandLine},
+    // The run's line could not be written whole; a bench ends after that device.
+    {RunEnd::kReportUnwritable, EndScope::kProgram,
+     "the /report file could not be written; no more devices are run", nullptr, EndShown::kNothing,
+     ExitCode::kReportUnwritable},
 };
 inline constexpr size_t kEndRowCount = sizeof kEndTable / sizeof kEndTable[0];
 

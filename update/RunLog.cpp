@@ -97,6 +97,11 @@ void RunLog::UnattendedEnded(const char* how, int exitCode, const char* meaning)
 
 void RunLog::RunEnded(const char* how) { Append(Line("run ended: %s", how)); }
 
+void RunLog::ReportNotWritten(const char* path, const char* how) {
+  // Joined, not formatted: a path may be longer than a formatted line.
+  Append(std::string("the run's report line could not be written to ") + path + ": " + how);
+}
+
 void RunLog::RotateIfFull() {
   unsigned long long size = 0;
   if (!FileSizeUtf8(m_path.c_str(), size) || size < kRotateBytes) return;

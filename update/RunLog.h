@@ -49,6 +49,9 @@ class RunLog {
   void UnattendedEnded(const char* how, int exitCode, const char* meaning);
   // `how`: the words of the run's row of the end table.
   void RunEnded(const char* how);
+  // The run's report line could not be written whole to `path`; `how`: the
+  // words of the end table's row.
+  void ReportNotWritten(const char* path, const char* how);
 
   const std::string& Path() const { return m_path; }
 

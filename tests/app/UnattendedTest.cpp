@@ -284,7 +284,8 @@ const RunEnd kShownElsewhere[] = {
     RunEnd::kDeviceGone,        // the watch finds a lost device first: not provoked
     RunEnd::kAnotherCopy,       // OneCopyTest
     RunEnd::kLogRefused,        // LogFileTest
-    RunEnd::kReportRefused,     // BenchLoopTest
+    RunEnd::kReportRefused,     // BenchLoopTest, LogFileTest
+    RunEnd::kReportUnwritable,  // a full disk, through a seam: ReportWriteTest
 };
 
 DeviceEmulatorConfig ConfigFor(const UnattendedCase& c) {
