@@ -14,6 +14,7 @@
 #include "progress/GradientProgressCtrl.h"
 #include "text/LangText.h"
 #include "unattended/CommandLine.h"
+#include "unattended/ConsoleBreak.h"
 #include "unattended/UnattendedRun.h"
 #include "update/UpdateRun.h"
 #include "update/UpdateStages.h"
@@ -32,7 +33,7 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   // the program from. False when the report file cannot be opened.
   bool UseCommandLine(const CommandLine& line, UniqueHandle logFile, ParentConsole& console);
   // After DoModal: what the program ends with.
-  int ExitCode() { return m_unattended.Conclude(); }
+  int ExitCode();
 
   // What the image sender shows, called from its thread.
   void DisableUpdateButton() override;
@@ -57,6 +58,8 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   BOOL OnQueryEndSession();
   void OnTaskbarButtonCreated();
   void OnUnattendedStart();
+  // Ctrl+C, Ctrl+Break or the close of the starter's console (the event).
+  void OnConsoleBreak(WPARAM event);
   bool OnDestroy();
   // Runs the update from the update folder, which the run's record names.
   void RunUpdate();
@@ -139,4 +142,5 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   UnattendedRun m_unattended;
   UpdateRun m_run;
   PresenceWatch m_watch;
+  ConsoleBreak m_consoleBreak;
 };

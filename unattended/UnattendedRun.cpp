@@ -51,6 +51,7 @@ UnattendedRun::Step UnattendedRun::AfterRun() {
   }
   // A close during the run, or its time limit, ends the bench with it.
   if (!m_repeat || end == RunEnd::kClosed || end == RunEnd::kTimeLimit ||
+      end == RunEnd::kConsoleClosed ||
       (m_deviceCount != 0 && m_updated + m_failed >= m_deviceCount)) {
     m_phase = Phase::kEnded;
     return Step::kClose;
@@ -89,6 +90,10 @@ int UnattendedRun::Conclude() {
   if (m_repeat) {
     line +=
         "; devices updated " + std::to_string(m_updated) + ", failed " + std::to_string(m_failed);
+  }
+  if (const unsigned dropped = m_surroundings.ConsoleLinesDropped()) {
+    m_surroundings.Log().ConsoleLinesDropped(dropped);
+    line += "; " + std::to_string(dropped) + " earlier lines dropped, nobody read them";
   }
   m_surroundings.SayOnConsole(line);
   return *m_concluded;

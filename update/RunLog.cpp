@@ -92,6 +92,14 @@ void RunLog::UnattendedEnded(const char* how, int exitCode, const char* meaning)
 
 void RunLog::RunEnded(const char* how) { Append(Line("run ended: %s", how)); }
 
+void RunLog::ConsoleBreak(const char* what) {
+  Append(Line("the starter's console sent %s: taken as a close of the dialog", what));
+}
+
+void RunLog::ConsoleLinesDropped(unsigned count) {
+  Append(Line("console lines dropped, nobody read them: %u", count));
+}
+
 void RunLog::RotateIfFull() {
   unsigned long long size = 0;
   if (!FileSizeUtf8(m_path.c_str(), size) || size < kRotateBytes) return;

@@ -46,6 +46,11 @@ class RunLog {
   void UnattendedEnded(const char* how, int exitCode, const char* meaning);
   // `how`: the words of the run's row of the end table.
   void RunEnded(const char* how);
+  // The starter's console sent Ctrl+C, Ctrl+Break or its close (`what`),
+  // taken as a close of the dialog.
+  void ConsoleBreak(const char* what);
+  // Lines for the starter's console that were dropped: nobody read them.
+  void ConsoleLinesDropped(unsigned count);
 
   const std::string& Path() const { return m_path; }
 
