@@ -29,6 +29,8 @@ constexpr UINT kStartUnattendedRun = WM_APP;
 constexpr UINT_PTR kRunLimitTimerId = 2;
 // Posted to scale the banner once the system has scaled the dialog.
 constexpr UINT kFitBanner = WM_APP + 1;
+// Ticks once when an image still in flight after a console close is cut.
+constexpr UINT_PTR kConsoleCloseTimerId = 3;
 // Sent when the window's resolution changes (Windows 8.1 and later).
 constexpr UINT kDpiChanged = 0x02E0;
 }  // namespace
@@ -43,6 +45,7 @@ const MessageEntry<CQuelvoDlg> CQuelvoDlg::kMessageMap[] = {
     OnMessage<&CQuelvoDlg::OnQueryEndSession>(WM_QUERYENDSESSION),
     OnMessage<&CQuelvoDlg::OnTaskbarButtonCreated>(TaskbarProgress::ButtonCreatedMessage()),
     OnMessage<&CQuelvoDlg::OnUnattendedStart>(kStartUnattendedRun),
+    OnMessage<&CQuelvoDlg::OnConsoleBreak>(ConsoleBreak::kMessage),
     OnMessage<&CQuelvoDlg::OnDestroy>(WM_DESTROY),
     OnMessage<&CQuelvoDlg::OnDropFiles>(WM_DROPFILES),
     OnMessage<&CQuelvoDlg::OnDpiChanged>(kDpiChanged),
@@ -77,6 +80,9 @@ LogFileRefusal CQuelvoDlg::UseCommandLine(const CommandLine& line, UniqueHandle 
   if (!ignored.empty()) m_surroundings.Log().SwitchesIgnored(ignored);
   if (line.unattended) {
     m_unattended.Enable(line.waitSeconds, line.timeoutSeconds, line.repeat, line.deviceCount);
+    // Attached before any run, its breaks come to the dialog from the start.
+    m_consoleBreak.Begin();
+    console.Prepare();
     m_surroundings.TellConsole(console);
   }
   if (line.reportFile.empty()) return LogFileRefusal::kNone;
@@ -132,6 +138,7 @@ BOOL CQuelvoDlg::OnInitDialog() {
     EnableDlgItem(IDC_UPDATE_BUTTON, FALSE);
     std::string folder;
     if (!UpdateFolder(folder)) folder.clear();
+    m_consoleBreak.SendTo(m_hWnd);
     m_unattended.Begin(folder);
     if (m_unattended.Repeats()) ShowTally();
   }
@@ -156,10 +163,12 @@ void CQuelvoDlg::OnCancelClicked() {
 }
 
 bool CQuelvoDlg::OnTimer(UINT_PTR id) {
-  if (id == kRunLimitTimerId) {
-    KillTimer(kRunLimitTimerId);
+  if (id == kRunLimitTimerId || id == kConsoleCloseTimerId) {
+    KillTimer(id);
     // The run ends the dialog itself once its sender has stopped.
-    if (!m_run.EndForTimeLimit()) EndDialog(IDCANCEL);
+    const bool ending =
+        id == kRunLimitTimerId ? m_run.EndForTimeLimit() : m_run.EndForConsoleClose();
+    if (!ending) EndDialog(IDCANCEL);
     return true;
   }
   const bool handled = m_watch.OnTimer(id) == PresenceWatch::TickEnd::kHandled;
@@ -207,6 +216,23 @@ void CQuelvoDlg::OnUnattendedStart() {
   }
   // The next device starts afresh: losing this one now fails no update.
   m_bUpdating = false;
+}
+
+void CQuelvoDlg::OnConsoleBreak(WPARAM event) {
+  const char* what = event == CTRL_C_EVENT       ? "Ctrl+C"
+                     : event == CTRL_BREAK_EVENT ? "Ctrl+Break"
+                                                 : "its close";
+  m_surroundings.Log().ConsoleBreak(what);
+  // A closed console takes the process with it within seconds: an image
+  // still in flight by then is cut, so that the run's end is recorded.
+  if (event == CTRL_CLOSE_EVENT) SetTimer(kConsoleCloseTimerId, ConsoleBreak::kCloseCutMs);
+  OnCancelClicked();
+}
+
+int CQuelvoDlg::ExitCode() {
+  const int code = m_unattended.Conclude();
+  m_consoleBreak.ProgramEnded();
+  return code;
 }
 
 void CQuelvoDlg::OnDropFiles(WPARAM dropHandle) {

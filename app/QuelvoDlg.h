@@ -18,6 +18,7 @@
 #include "records/ParentConsole.h"
 #include "text/LangText.h"
 #include "unattended/CommandLine.h"
+#include "unattended/ConsoleBreak.h"
 #include "unattended/UnattendedRun.h"
 #include "update/UpdateRun.h"
 #include "update/UpdateStages.h"
@@ -37,7 +38,7 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   LogFileRefusal UseCommandLine(const CommandLine& line, UniqueHandle logFile,
                                 ParentConsole& console);
   // After DoModal: what the program ends with.
-  int ExitCode() { return m_unattended.Conclude(); }
+  int ExitCode();
 
   // SenderView: what the image sender shows, called from its thread.
   void DisableUpdateButton() override { EnableDlgItem(IDC_UPDATE_BUTTON, FALSE); }
@@ -63,6 +64,8 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   BOOL OnQueryEndSession() { return m_surroundings.SessionMayEnd() ? TRUE : FALSE; }
   void OnTaskbarButtonCreated() { m_surroundings.TaskbarButtonCreated(); }
   void OnUnattendedStart();
+  // Ctrl+C, Ctrl+Break or the close of the starter's console (the event).
+  void OnConsoleBreak(WPARAM event);
   bool OnDestroy();
   void OnDropFiles(WPARAM dropHandle);
   // The system has scaled the dialog for a screen of another resolution.
@@ -138,4 +141,5 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   UnattendedRun m_unattended;
   UpdateRun m_run;
   PresenceWatch m_watch;
+  ConsoleBreak m_consoleBreak;
 };

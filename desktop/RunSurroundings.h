@@ -60,6 +60,8 @@ class RunSurroundings : public RunObserver {
   void SayOnConsole(const std::string& line) {
     if (m_console) m_console->WriteLine(line);
   }
+  // Lines for that console dropped so far: nobody read them.
+  unsigned ConsoleLinesDropped() const { return m_console ? m_console->Dropped() : 0; }
   // Events go here instead of the system's event log (a test's recorder).
   void UseEventSink(EventSink& sink) { m_events = &sink; }
 

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "files/Utf8Path.h"
+#include <utility>
 
 namespace {
 constexpr char kLineEnd[] = "\r\n";
@@ -17,42 +17,35 @@ std::string WithLineEnds(const std::string& text) {
 }
 }  // namespace
 
+void ParentConsole::Prepare() {
+  if (m_target == Target::kUnknown) FindTarget();
+}
+
 void ParentConsole::FindTarget() {
   m_target = Target::kNone;
   const HANDLE given = ::GetStdHandle(STD_OUTPUT_HANDLE);
   if (given && given != INVALID_HANDLE_VALUE && ::GetFileType(given) != FILE_TYPE_UNKNOWN) {
-    m_output = given;
-    m_target = Target::kHandle;
+    DWORD mode = 0;
+    // A console handed down as it is takes wide text; a file or pipe UTF-8.
+    const bool console = ::GetConsoleMode(given, &mode) != FALSE;
+    // The starter's output handle is the starter's: not closed here.
+    if (m_queue.Start(given, console ? OutputQueue::Kind::kConsole : OutputQueue::Kind::kBytes)) {
+      m_target = Target::kOutput;
+    }
     return;
   }
   if (!::AttachConsole(ATTACH_PARENT_PROCESS)) return;
-  m_console.reset(::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
-                                OPEN_EXISTING, 0, nullptr));
-  if (m_console) m_target = Target::kConsole;
+  UniqueHandle console(::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_WRITE,
+                                     nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!console) return;
+  const HANDLE output = console.get();
+  if (m_queue.Start(output, OutputQueue::Kind::kConsole, std::move(console))) {
+    m_target = Target::kOutput;
+  }
 }
 
 void ParentConsole::WriteLine(const std::string& text) {
-  if (m_target == Target::kUnknown) FindTarget();
-  const std::string lines = WithLineEnds(text);
-  DWORD written = 0;
-  switch (m_target) {
-    case Target::kUnknown:
-    case Target::kNone:
-      return;
-    case Target::kHandle: {
-      DWORD mode = 0;
-      // A console handed down as it is takes wide text; a file or pipe UTF-8.
-      if (!::GetConsoleMode(m_output, &mode)) {
-        ::WriteFile(m_output, lines.data(), static_cast<DWORD>(lines.size()), &written, nullptr);
-        return;
-      }
-      break;
-    }
-    case Target::kConsole:
-      break;
-  }
-  std::wstring wide;
-  if (!WideFromUtf8(lines.c_str(), wide)) return;
-  const HANDLE console = m_target == Target::kConsole ? m_console.get() : m_output;
-  ::WriteConsoleW(console, wide.c_str(), static_cast<DWORD>(wide.size()), &written, nullptr);
+  Prepare();
+  if (m_target != Target::kOutput) return;
+  m_queue.Queue(WithLineEnds(text));
 }

@@ -4,10 +4,12 @@
 // They go to the output the starter handed the program (a redirection into
 // a file or pipe), or else to the console of the process that started it,
 // attached to for the purpose. Started from Explorer the program has
-// neither, and nothing is written.
+// neither, and nothing is written. Nobody may be reading either (a full
+// pipe, a paused console): the lines are queued and written by a thread of
+// their own, never by the caller (records/OutputQueue.h).
 #include <string>
 
-#include "base/UniqueResource.h"
+#include "records/OutputQueue.h"
 
 class ParentConsole {
  public:
@@ -15,17 +17,20 @@ class ParentConsole {
   ParentConsole(const ParentConsole&) = delete;
   ParentConsole& operator=(const ParentConsole&) = delete;
 
-  // `text` is UTF-8; each line of it ends with CR LF as written.
+  // Finds the output now rather than at the first line: once attached, the
+  // starter's console sends its Ctrl+C and close events here too.
+  void Prepare();
+  // `text` is UTF-8; each line of it ends with CR LF as written. Never
+  // waits for the output.
   void WriteLine(const std::string& text);
+  // Lines that could not wait for the output: too many were waiting.
+  unsigned Dropped() const { return m_queue.Dropped(); }
 
  private:
-  enum class Target { kUnknown, kNone, kHandle, kConsole };
+  enum class Target { kUnknown, kNone, kOutput };
 
   void FindTarget();
 
   Target m_target = Target::kUnknown;
-  // The starter's output handle is the starter's: not closed here.
-  HANDLE m_output = nullptr;
-  // CONOUT$ of the parent's console, opened by us.
-  UniqueHandle m_console;
+  OutputQueue m_queue;
 };

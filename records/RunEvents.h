@@ -1,10 +1,11 @@
 #pragma once
 // Each run's end as an event in the Windows event log ("Application", source
 // "Quelvo"): the event id is the run's exit code, the text the outcome and
-// the update folder, put into the program's own message table
-// (records/RunEvents.mc) by the event viewer. The Windows Installer package
-// registers the source; without it the viewer still shows the two texts.
-// The sink is the seam: a test hands one that records.
+// the update folder, put into the program's own message table (made from
+// the end table's exit codes by cmake/RunEventMessages.cmake) by the event
+// viewer. The Windows Installer package registers the source; without it
+// the viewer still shows the two texts. The sink is the seam: a test hands
+// one that records.
 #include <windows.h>
 
 #include <string>

@@ -13,34 +13,54 @@ constexpr char kUnattendedName[] = "auto";
 // `number`: the value of a kSeconds or kCount option.
 using Apply = void (*)(CommandLine& line, const std::string& value, unsigned number);
 
+// A new option is one row here: its name, form and help, the kind of its
+// value and what it sets. The usage and the documents' checks read the rows.
 struct OptionRow {
-  const char* name;  // lower case, without the leading '/' or '-'
+  CommandLineOption option;
   ValueKind value;
   Apply apply;
 };
 
 const OptionRow kOptions[] = {
-    {kUnattendedName, ValueKind::kNone,
+    {{kUnattendedName, "/auto",
+      "update the device once, without a click and without any message box, then close and end "
+      "with an exit code."},
+     ValueKind::kNone,
      [](CommandLine& line, const std::string&, unsigned) { line.unattended = true; }},
-    {"folder", ValueKind::kText,
+    {{"folder", "/folder:DIR", "take the update files from DIR instead of the current folder."},
+     ValueKind::kText,
      [](CommandLine& line, const std::string& value, unsigned) { line.folder = value; }},
-    {"wait", ValueKind::kSeconds,
+    {{"wait", "/wait:SECONDS",
+      "with /auto, how long to wait for the device to be attached (default 60; 0: do not wait)."},
+     ValueKind::kSeconds,
      [](CommandLine& line, const std::string&, unsigned seconds) { line.waitSeconds = seconds; }},
-    {"timeout", ValueKind::kSeconds,
+    {{"timeout", "/timeout:SECONDS",
+      "with /auto, how long the update may take once it has begun (default 600; 0: no limit)."},
+     ValueKind::kSeconds,
      [](CommandLine& line, const std::string&, unsigned seconds) {
        line.timeoutSeconds = seconds;
      }},
-    {"log", ValueKind::kText,
+    {{"log", "/log:FILE", "also append the run's log lines to FILE."},
+     ValueKind::kText,
      [](CommandLine& line, const std::string& value, unsigned) { line.logFile = value; }},
-    {"repeat", ValueKind::kNone,
+    {{"repeat", "/repeat",
+      "with /auto, update device after device: after each run wait for the device to go and the "
+      "next one to come, until the window is closed."},
+     ValueKind::kNone,
      [](CommandLine& line, const std::string&, unsigned) { line.repeat = true; }},
-    {"count", ValueKind::kCount,
+    {{"count", "/count:N", "with /repeat, end after N devices."},
+     ValueKind::kCount,
      [](CommandLine& line, const std::string&, unsigned count) { line.deviceCount = count; }},
-    {"report", ValueKind::kText,
+    {{"report", "/report:FILE",
+      "append one JSON line per run to FILE: the files, their SHA-256, what the device took, the "
+      "outcome and exit code."},
+     ValueKind::kText,
      [](CommandLine& line, const std::string& value, unsigned) { line.reportFile = value; }},
-    {"help", ValueKind::kNone,
+    {{"?", "/?", nullptr},
+     ValueKind::kNone,
      [](CommandLine& line, const std::string&, unsigned) { line.help = true; }},
-    {"?", ValueKind::kNone,
+    {{"help", "/help", "this text."},
+     ValueKind::kNone,
      [](CommandLine& line, const std::string&, unsigned) { line.help = true; }},
 };
 constexpr size_t kOptionCount = sizeof kOptions / sizeof kOptions[0];
@@ -123,7 +143,7 @@ WordUse ApplyWord(const std::string& word, bool (&seen)[kOptionCount], CommandLi
   if (NamesUnattended(word)) line.unattended = true;
   for (size_t row = 0; row < kOptionCount; ++row) {
     const OptionRow& option = kOptions[row];
-    if (name != option.name) continue;
+    if (name != option.option.name) continue;
     if (seen[row]) return WordUse::kWrongForm;
     seen[row] = true;
     unsigned number = 0;
@@ -147,34 +167,35 @@ WordUse ApplyWord(const std::string& word, bool (&seen)[kOptionCount], CommandLi
   return WordUse::kUnknown;
 }
 
-const char kOptionsUsage[] =
-    "Usage: Quelvo.exe [/auto [/repeat [/count:N]]] [/folder:DIR] [/wait:SECONDS]\n"
-    "                  [/timeout:SECONDS] [/log:FILE] [/report:FILE]\n"
-    "\n"
-    "/auto - update the device once, without a click and without any message box, "
-    "then close and end with an exit code.\n"
-    "/folder:DIR - take the update files from DIR instead of the current folder.\n"
-    "/wait:SECONDS - with /auto, how long to wait for the device to be attached "
-    "(default 60; 0: do not wait).\n"
-    "/timeout:SECONDS - with /auto, how long the update may take once it has begun "
-    "(default 600; 0: no limit).\n"
-    "/log:FILE - also append the run's log lines to FILE.\n"
-    "/repeat - with /auto, update device after device: after each run wait for the device "
-    "to go and the next one to come, until the window is closed.\n"
-    "/count:N - with /repeat, end after N devices.\n"
-    "/report:FILE - append one JSON line per run to FILE: the files, their SHA-256, what "
-    "the device took, the outcome and exit code.\n"
-    "/? or /help - this text.\n"
-    "\n"
-    "Options may begin with / or -, in any case; put a path with spaces in "
-    "double quotes.";
+constexpr char kUsageFirstLine[] = "Usage: Quelvo.exe [option...]\n\n";
+constexpr char kUsageLastLines[] =
+    "\nOptions may begin with / or -, in any case; put a path with spaces in double quotes.";
+constexpr char kHelpSeparator[] = " - ";
+constexpr char kOtherName[] = " or ";
+
+// One line per option, from the table.
+std::string OptionsUsage() {
+  std::string usage = kUsageFirstLine;
+  std::string forms;
+  for (const OptionRow& row : kOptions) {
+    if (!forms.empty()) forms += kOtherName;
+    forms += row.option.form;
+    if (!row.option.help) continue;
+    usage += forms + kHelpSeparator + row.option.help + "\n";
+    forms.clear();
+  }
+  return usage + kUsageLastLines;
+}
 }  // namespace
 
 const char* CommandLineUsage() {
-  static const std::string usage =
-      std::string(kOptionsUsage) + "\n\nExit codes with /auto:\n" + ExitCodeList();
+  static const std::string usage = OptionsUsage() + "\n\nExit codes with /auto:\n" + ExitCodeList();
   return usage.c_str();
 }
+
+size_t CommandLineOptionCount() { return kOptionCount; }
+
+const CommandLineOption& CommandLineOptionAt(size_t index) { return kOptions[index].option; }
 
 CommandLine ParseCommandLine(const char* text) {
   CommandLine line;

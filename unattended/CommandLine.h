@@ -54,6 +54,18 @@ struct CommandLine {
   std::string openedPath;
 };
 
+// One option as the usage and the documents list it.
+struct CommandLineOption {
+  const char* name;  // lower case, without the leading '/' or '-'
+  const char* form;  // as written in the usage: "/folder:DIR"
+  // Its line in the usage; nullptr: shown on the next option's line, as
+  // another name of it ("/? or /help").
+  const char* help;
+};
+// The options of the command line, in the usage's order.
+size_t CommandLineOptionCount();
+const CommandLineOption& CommandLineOptionAt(size_t index);
+
 // `text` is the command line after the program's name, in UTF-8; null is
 // empty. An option given twice, a value where none belongs, a missing value,
 // a wait or time limit that is no number of seconds up to kMaxWaitSeconds, a

@@ -52,7 +52,7 @@ UnattendedRun::Step UnattendedRun::AfterRun() {
   // A close during the run, or its time limit, ends the bench with it; so
   // does a report that lost the run's line.
   if (!m_repeat || end == RunEnd::kClosed || end == RunEnd::kTimeLimit ||
-      m_surroundings.ReportLost() ||
+      m_surroundings.ReportLost() || end == RunEnd::kConsoleClosed ||
       (m_deviceCount != 0 && m_updated + m_failed >= m_deviceCount)) {
     m_phase = Phase::kEnded;
     return Step::kClose;
@@ -95,6 +95,10 @@ int UnattendedRun::Conclude() {
   if (m_repeat) {
     line +=
         "; devices updated " + std::to_string(m_updated) + ", failed " + std::to_string(m_failed);
+  }
+  if (const unsigned dropped = m_surroundings.ConsoleLinesDropped()) {
+    m_surroundings.Log().ConsoleLinesDropped(dropped);
+    line += "; " + std::to_string(dropped) + " earlier lines dropped, nobody read them";
   }
   m_surroundings.SayOnConsole(line);
   return *m_concluded;

@@ -74,6 +74,7 @@ enum class RunEnd {
   kDeviceLost,
   kClosed,
   kTimeLimit,
+  kConsoleClosed,
   // The program ends without a run's verdict.
   kNoDeviceWithinWait,
   kClosedWhileWaiting,
@@ -168,6 +169,12 @@ inline constexpr EndRow kEndTable[] = {
     // Ends as a close does; the write in flight is cancelled.
     {RunEnd::kTimeLimit, EndScope::kRun, "stopped: the run's time limit passed", nullptr,
      EndShown::kNothing, ExitCode::kTimeLimit},
+    // The system ends the process seconds after its console is closed: the
+    // write in flight is cancelled, so that the end is recorded before.
+    {RunEnd::kConsoleClosed, EndScope::kRun,
+     "stopped: the console the program was started from was closed; the write in flight was "
+     "cancelled",
+     nullptr, EndShown::kNothing, ExitCode::kTransferFailed},
 
     {RunEnd::kNoDeviceWithinWait, EndScope::kProgram, "no device attached within the wait", nullptr,
      EndShown::kNothing, ExitCode::kNoDevice},

@@ -102,6 +102,14 @@ void RunLog::ReportNotWritten(const char* path, const char* how) {
   Append(std::string("the run's report line could not be written to ") + path + ": " + how);
 }
 
+void RunLog::ConsoleBreak(const char* what) {
+  Append(Line("the starter's console sent %s: taken as a close of the dialog", what));
+}
+
+void RunLog::ConsoleLinesDropped(unsigned count) {
+  Append(Line("console lines dropped, nobody read them: %u", count));
+}
+
 void RunLog::RotateIfFull() {
   unsigned long long size = 0;
   if (!FileSizeUtf8(m_path.c_str(), size) || size < kRotateBytes) return;

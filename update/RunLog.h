@@ -52,6 +52,11 @@ class RunLog {
   // The run's report line could not be written whole to `path`; `how`: the
   // words of the end table's row.
   void ReportNotWritten(const char* path, const char* how);
+  // The starter's console sent Ctrl+C, Ctrl+Break or its close (`what`),
+  // taken as a close of the dialog.
+  void ConsoleBreak(const char* what);
+  // Lines for the starter's console that were dropped: nobody read them.
+  void ConsoleLinesDropped(unsigned count);
 
   const std::string& Path() const { return m_path; }
 

@@ -124,10 +124,10 @@ bool UpdateRun::DeferClose() {
   return true;
 }
 
-bool UpdateRun::EndForTimeLimit() {
+bool UpdateRun::CutShort(RunEnd end) {
   if (m_phase == RunPhase::kIdle) return false;
-  NoteEnd(RunEnd::kTimeLimit);
-  m_closeEnd = RunEnd::kTimeLimit;
+  NoteEnd(end);
+  m_closeEnd = end;
   m_closeRequested = true;
   g_bStopBeforeImage.store(1, std::memory_order_release);
   g_bStopNow.store(1, std::memory_order_release);

@@ -52,7 +52,10 @@ class UpdateRun {
   // The whole run's time limit passed: the run ends as a close does, and the
   // write in flight is cancelled, even inside an image; the device keeps
   // what it took. False when no run is under way.
-  bool EndForTimeLimit();
+  bool EndForTimeLimit() { return CutShort(RunEnd::kTimeLimit); }
+  // The console the program was started from was closed, and the system
+  // ends the process soon: as the time limit, with its own end.
+  bool EndForConsoleClose() { return CutShort(RunEnd::kConsoleClosed); }
   // After a fatal box: gives the timer resolution back, which ExitProcess
   // would not, then ends the program; during a run on a host whose fatal
   // ends do not end the program, only notes why the run is to end.
@@ -71,6 +74,9 @@ class UpdateRun {
   // the stage ends with it and the user is shown its text.
   void EndWith(RunEnd end);
   void ShowEnd(RunEnd end);
+  // Ends the run as a close does, with `end`, and cancels the write in
+  // flight; false when no run is under way.
+  bool CutShort(RunEnd end);
   // Keeps the first reason of a run to end, told with its end.
   void NoteEnd(RunEnd end);
 

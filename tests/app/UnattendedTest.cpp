@@ -282,6 +282,7 @@ const RunEnd kShownElsewhere[] = {
     RunEnd::kNoWorkerThread,    // no thread to be had: not provoked
     RunEnd::kSenderUnfinished,  // a sender ends with a flag unless stopped: not provoked
     RunEnd::kDeviceGone,        // the watch finds a lost device first: not provoked
+    RunEnd::kConsoleClosed,     // Wine sends no console close: ConsoleTest posts it
     RunEnd::kAnotherCopy,       // OneCopyTest
     RunEnd::kLogRefused,        // LogFileTest
     RunEnd::kReportRefused,     // BenchLoopTest, LogFileTest

@@ -6,7 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <set>
+#include <sstream>
 #include <string>
+#include <vector>
+
+#include "harness/support/TestFiles.h"
 
 namespace {
 
@@ -263,6 +268,88 @@ TEST(CommandLine, TimeoutIsTheRunsLimitInSecondsWithADefault) {
     EXPECT_EQ(line.understood, c.understood) << c.text;
     EXPECT_EQ(line.timeoutSeconds, c.timeoutSeconds) << c.text;
   }
+}
+
+// The option table is the one source of the usage and of the documents'
+// lists: each option has its line, and each document lists every option
+// by its form, and no other.
+
+// Where the build copies the documents beside the test programs.
+constexpr char kDocsFolder[] = "docs-under-test\\";
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::set<std::string> TableForms() {
+  std::set<std::string> forms;
+  for (size_t index = 0; index < CommandLineOptionCount(); ++index) {
+    forms.insert(CommandLineOptionAt(index).form);
+  }
+  return forms;
+}
+
+TEST(CommandLineUsage, HasOneLinePerOptionWithItsHelp) {
+  const std::vector<std::string> lines = Lines(CommandLineUsage());
+  for (size_t index = 0; index < CommandLineOptionCount(); ++index) {
+    const std::string form = CommandLineOptionAt(index).form;
+    size_t found = 0;
+    for (const std::string& line : lines) {
+      const size_t help = line.find(" - ");
+      if (help == std::string::npos) continue;
+      // "/? or /help - ...": each name of the line.
+      std::istringstream names(line.substr(0, help));
+      for (std::string name; names >> name;) found += name == form ? 1 : 0;
+    }
+    EXPECT_EQ(found, 1u) << form << " in:\n" << CommandLineUsage();
+  }
+}
+
+// "| `/folder:DIR` | ..." and "| `/?`, `/help` | ...": the forms of the
+// first cell.
+std::set<std::string> MarkdownForms(const std::string& text) {
+  std::set<std::string> forms;
+  for (const std::string& line : Lines(text)) {
+    if (line.rfind("| `/", 0) != 0) continue;
+    const std::string cell = line.substr(1, line.find('|', 1) - 1);
+    for (size_t open = cell.find("`/"); open != std::string::npos;
+         open = cell.find("`/", cell.find('`', open + 1) + 1)) {
+      forms.insert(cell.substr(open + 1, cell.find('`', open + 1) - open - 1));
+    }
+  }
+  return forms;
+}
+
+// "  /folder:DIR     Take ..." and "  /? or /help     A box ...".
+std::set<std::string> GuideForms(const std::string& text) {
+  std::set<std::string> forms;
+  for (const std::string& line : Lines(text)) {
+    if (line.rfind("  /", 0) != 0) continue;
+    std::istringstream words(line);
+    for (std::string word; words >> word;) {
+      if (word[0] == '/') {
+        forms.insert(word);
+      } else if (word != "or") {
+        break;
+      }
+    }
+  }
+  return forms;
+}
+
+TEST(CommandLineUsage, TheDocumentsListEveryOptionOfTheTable) {
+  const std::string markdown = ReadText(BinPath(std::string(kDocsFolder) + "command-line.md"));
+  ASSERT_FALSE(markdown.empty()) << "command-line.md was not copied beside the tests";
+  EXPECT_EQ(MarkdownForms(markdown), TableForms()) << "command-line.md";
+  const std::string guide = ReadText(BinPath(std::string(kDocsFolder) + "UserGuide.txt"));
+  ASSERT_FALSE(guide.empty()) << "UserGuide.txt was not copied beside the tests";
+  EXPECT_EQ(GuideForms(guide), TableForms()) << "UserGuide.txt";
 }
 
 }  // namespace

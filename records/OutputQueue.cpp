@@ -1,0 +1,145 @@
+#include "records/OutputQueue.h"
+
+#include <utility>
+
+#include "files/Utf8Path.h"
+
+namespace {
+// After the finish wait: how long a write that was told to give up may take
+// to do so.
+constexpr DWORD kCancelWaitMs = 500;
+
+// One text to its output; the result is not looked at, a line that does not
+// go out has nowhere else to go.
+void WriteText(HANDLE output, OutputQueue::Kind kind, const std::string& text) {
+  DWORD written = 0;
+  if (kind == OutputQueue::Kind::kBytes) {
+    ::WriteFile(output, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    return;
+  }
+  std::wstring wide;
+  if (!WideFromUtf8(text.c_str(), wide)) return;
+  ::WriteConsoleW(output, wide.c_str(), static_cast<DWORD>(wide.size()), &written, nullptr);
+}
+}  // namespace
+
+struct OutputQueue::Shared {
+  SRWLOCK lock = SRWLOCK_INIT;
+  // Woken when a text is queued, when one has been written and at the end.
+  CONDITION_VARIABLE changed = CONDITION_VARIABLE_INIT;
+  std::deque<std::string> waiting;
+  // The thread is writing the text it took off `waiting`.
+  bool writing = false;
+  bool stop = false;
+  unsigned dropped = 0;
+  HANDLE output = nullptr;
+  Kind kind = Kind::kBytes;
+  UniqueHandle owned;
+};
+
+namespace {
+// The lock, held for one scope.
+class Locked {
+ public:
+  explicit Locked(SRWLOCK& lock) : m_lock(lock) { ::AcquireSRWLockExclusive(&m_lock); }
+  ~Locked() { ::ReleaseSRWLockExclusive(&m_lock); }
+  Locked(const Locked&) = delete;
+  Locked& operator=(const Locked&) = delete;
+
+ private:
+  SRWLOCK& m_lock;
+};
+}  // namespace
+
+OutputQueue::~OutputQueue() {
+  if (!m_thread) return;
+  Drain(kFinishWaitMs);
+  {
+    Locked locked(m_shared->lock);
+    m_shared->stop = true;
+    m_shared->waiting.clear();
+  }
+  ::WakeAllConditionVariable(&m_shared->changed);
+  if (::WaitForSingleObject(m_thread.get(), 0) == WAIT_OBJECT_0) return;
+  // A write that waits for a reader who never comes.
+  ::CancelSynchronousIo(m_thread.get());
+  // Still stuck: the thread keeps what it shares and ends with the process.
+  ::WaitForSingleObject(m_thread.get(), kCancelWaitMs);
+}
+
+bool OutputQueue::Start(HANDLE output, Kind kind, UniqueHandle owned) {
+  if (m_thread) return true;
+  m_shared = std::make_shared<Shared>();
+  m_shared->output = output;
+  m_shared->kind = kind;
+  m_shared->owned = std::move(owned);
+  // The thread's own reference, given back by WriterMain.
+  auto* reference = new std::shared_ptr<Shared>(m_shared);
+  m_thread.reset(::CreateThread(nullptr, 0, WriterMain, reference, 0, nullptr));
+  if (m_thread) return true;
+  delete reference;
+  m_shared.reset();
+  return false;
+}
+
+DWORD WINAPI OutputQueue::WriterMain(void* parameter) {
+  std::shared_ptr<Shared> shared = std::move(*static_cast<std::shared_ptr<Shared>*>(parameter));
+  delete static_cast<std::shared_ptr<Shared>*>(parameter);
+  for (;;) {
+    std::string text;
+    {
+      Locked locked(shared->lock);
+      shared->writing = false;
+      ::WakeAllConditionVariable(&shared->changed);
+      while (shared->waiting.empty() && !shared->stop) {
+        ::SleepConditionVariableSRW(&shared->changed, &shared->lock, INFINITE, 0);
+      }
+      if (shared->stop) return 0;
+      text = std::move(shared->waiting.front());
+      shared->waiting.pop_front();
+      shared->writing = true;
+    }
+    WriteText(shared->output, shared->kind, text);
+  }
+}
+
+void OutputQueue::Queue(std::string text) {
+  if (!m_shared) {
+    ++m_droppedWithoutThread;
+    return;
+  }
+  {
+    Locked locked(m_shared->lock);
+    if (m_shared->waiting.size() >= kMaxWaiting) {
+      ++m_shared->dropped;
+      return;
+    }
+    m_shared->waiting.push_back(std::move(text));
+  }
+  ::WakeAllConditionVariable(&m_shared->changed);
+}
+
+unsigned OutputQueue::Dropped() const {
+  if (!m_shared) return m_droppedWithoutThread;
+  Locked locked(m_shared->lock);
+  return m_shared->dropped + m_droppedWithoutThread;
+}
+
+size_t OutputQueue::Waiting() const {
+  if (!m_shared) return 0;
+  Locked locked(m_shared->lock);
+  return m_shared->waiting.size() + (m_shared->writing ? 1 : 0);
+}
+
+bool OutputQueue::Drain(DWORD timeoutMs) const {
+  if (!m_shared) return true;
+  const ULONGLONG deadline = ::GetTickCount64() + timeoutMs;
+  Locked locked(m_shared->lock);
+  while (!m_shared->waiting.empty() || m_shared->writing) {
+    const ULONGLONG now = ::GetTickCount64();
+    if (now >= deadline) return false;
+    ::SleepConditionVariableSRW(&m_shared->changed, &m_shared->lock,
+                                static_cast<DWORD>(deadline - now), 0);
+  }
+  return true;
+}
