@@ -43,6 +43,7 @@ const MessageEntry<CQuelvoDlg> CQuelvoDlg::kMessageMap[] = {
     OnMessage<&CQuelvoDlg::OnPaint>(WM_PAINT),
     OnMessage<&CQuelvoDlg::OnQueryDragIcon>(WM_QUERYDRAGICON),
     OnMessage<&CQuelvoDlg::OnTimer>(WM_TIMER),
+    OnMessage<&CQuelvoDlg::OnDeviceChange>(WM_DEVICECHANGE),
     OnCommand<&CQuelvoDlg::OnUpdateButton>(IDC_UPDATE_BUTTON, BN_CLICKED),
     OnCommand<&CQuelvoDlg::OnCancelClicked>(IDCANCEL, BN_CLICKED),
     OnMessage<&CQuelvoDlg::OnQueryEndSession>(WM_QUERYENDSESSION),
@@ -152,6 +153,8 @@ BOOL CQuelvoDlg::OnInitDialog() {
     m_unattended.Begin(folder);
     if (m_unattended.Repeats()) ShowTally();
   }
+  // A bench's operator plugs the next device in: it is picked up at once.
+  if (m_unattended.Repeats()) m_watch.ProbeOftenWhileDetached();
   m_watch.Start();
   return TRUE;
 }
@@ -206,11 +209,11 @@ bool CQuelvoDlg::OnTimer(UINT_PTR id) {
   if (id == kRunLimitTimerId) {
     KillTimer(kRunLimitTimerId);
     // The run ends the dialog itself once its sender has stopped.
-    if (!m_run.EndForTimeLimit()) EndDialog(IDCANCEL);
+    if (!m_run.EndForTimeLimit()) Close(IDCANCEL);
     return true;
   }
   const bool handled = m_watch.OnTimer(id) == PresenceWatch::TickEnd::kHandled;
-  if (id == presence::kTimerId) {
+  if (id == presence::kTimerId && !m_watch.Stopped()) {
     switch (m_unattended.AfterProbe()) {
       case UnattendedRun::Step::kGoOn:
         break;
@@ -219,11 +222,31 @@ bool CQuelvoDlg::OnTimer(UINT_PTR id) {
         ::PostMessageA(m_hWnd, kStartUnattendedRun, 0, 0);
         break;
       case UnattendedRun::Step::kClose:
-        EndDialog(IDCANCEL);
+        Close(IDCANCEL);
         break;
     }
   }
   return handled;
+}
+
+bool CQuelvoDlg::OnDeviceChange(WPARAM event) {
+  m_watch.OnDeviceChange(event);
+  return false;
+}
+
+void CQuelvoDlg::OnOK() {
+  m_watch.Stop();
+  CDialog::OnOK();
+}
+
+void CQuelvoDlg::OnCancel() {
+  m_watch.Stop();
+  CDialog::OnCancel();
+}
+
+void CQuelvoDlg::Close(INT_PTR result) {
+  m_watch.Stop();
+  EndDialog(result);
 }
 
 void CQuelvoDlg::OnUpdateButton() { RunUpdate(); }
@@ -256,7 +279,7 @@ void CQuelvoDlg::OnUnattendedStart() {
   const UnattendedRun::Step next = m_unattended.AfterRun();
   if (m_unattended.Repeats()) ShowTally();
   if (next == UnattendedRun::Step::kClose) {
-    EndDialog(IDOK);
+    Close(IDOK);
     return;
   }
   // The next device starts afresh: losing this one now fails no update.
@@ -315,6 +338,7 @@ bool CQuelvoDlg::OnDpiChanged() {
 void CQuelvoDlg::OnFitBanner() { m_banner.Fit(GetDlgItem(IDC_BANNER), IDB_BANNER); }
 
 bool CQuelvoDlg::OnDestroy() {
+  m_watch.Stop();
   m_banner.Restore();
   OneCopy::UnmarkWindow(m_hWnd);
   return false;
@@ -395,7 +419,7 @@ void CQuelvoDlg::UpdateControls() { UpdateData(FALSE); }
 
 void CQuelvoDlg::SetPresenceTimer(UINT periodMs) { SetTimer(presence::kTimerId, periodMs); }
 
-void CQuelvoDlg::CloseDialog() { EndDialog(IDCANCEL); }
+void CQuelvoDlg::CloseDialog() { Close(IDCANCEL); }
 
 void CQuelvoDlg::ExitProgram() { ::ExitProcess(static_cast<UINT>(m_unattended.Conclude())); }
 

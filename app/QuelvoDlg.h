@@ -42,6 +42,8 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnInitDialog() override;
+  void OnOK() override;
+  void OnCancel() override;
   bool OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
  private:
@@ -51,6 +53,8 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   bool OnPaint();
   HCURSOR OnQueryDragIcon();
   bool OnTimer(UINT_PTR id);
+  // Left to the default handling after the watch has heard of it.
+  bool OnDeviceChange(WPARAM event);
   void OnUpdateButton();
   void OnCancelClicked();
   // FALSE while an image is on its way: the session must not end under it.
@@ -66,6 +70,9 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   // The system has scaled the dialog for a screen of another resolution.
   bool OnDpiChanged();
   void OnFitBanner();
+  // Ends the dialog; the presence watch stops with it, so that no tick or
+  // device change that still arrives probes or starts a bench's next run.
+  void Close(INT_PTR result);
 
   // The update folder a person chose (picked, dropped, opened with the
   // program): used from the next run on, kept for the next start, and

@@ -31,6 +31,17 @@ class PresenceWatch {
 
   // Sets the first tick, soon after the dialog has opened.
   void Start();
+  // A bench waits for its next device: while none is attached, probes come
+  // every presence::kBenchDetachedPeriodMs instead of the dialog's period.
+  void ProbeOftenWhileDetached() { m_detachedPeriodMs = presence::kBenchDetachedPeriodMs; }
+  // The system told of a device change (WM_DEVICECHANGE's event): a device
+  // arrived, or the device tree changed. The next tick comes at once; a
+  // burst of notifications brings one tick, not one each.
+  void OnDeviceChange(WPARAM event);
+  // The dialog has closed: no probe from now on, whatever tick or
+  // notification still reaches it.
+  void Stop() { m_bStopped = true; }
+  bool Stopped() const { return m_bStopped; }
   // One tick of a dialog timer; ticks of other timers are passed on.
   TickEnd OnTimer(UINT_PTR id);
 
@@ -49,4 +60,9 @@ class PresenceWatch {
   // While the "library unloaded" box is open, ticks that arrive in its modal
   // loop are let through without probing, so boxes never stack up.
   bool m_bLibraryBoxOpen = false;
+  // A device change has brought the next tick forward and it has not come
+  // yet: further notifications add nothing.
+  bool m_bChangeTickDue = false;
+  bool m_bStopped = false;
+  UINT m_detachedPeriodMs = presence::kDetachedPeriodMs;
 };
