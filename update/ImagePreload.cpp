@@ -2,28 +2,33 @@
 
 #include "framework/WorkerThread.h"
 
-// Shared by the run and the reading thread, so that either may let go first.
-// The thread writes the result before it ends; the run reads it only after.
+// The run's, lent to the reading thread until it ends: the run waits for
+// the thread before it lets the slot go. The thread writes the result before
+// it ends; the run reads it only after.
 struct ImagePreload::Slot {
   std::string path;
+  FileReads* reads = nullptr;
+  // Set by the run to stop the read at its next piece.
+  std::atomic<bool> letGo{false};
   UniqueHeapBlock image;
   DWORD size = 0;
   FileStamp stamp;
   bool read = false;
 };
 
+ImagePreload::ImagePreload(FileReads& reads) : m_reads(reads) {}
+
+ImagePreload::~ImagePreload() { Abandon(); }
+
 void ImagePreload::Start(const char* path) {
   if (m_slot && m_slot->path == path) return;
   Abandon();
-  auto slot = std::make_shared<Slot>();
+  auto slot = std::make_unique<Slot>();
   slot->path = path;
-  auto* shared = new std::shared_ptr<Slot>(slot);
-  m_thread = AfxBeginThread(ReadThread, shared);
+  slot->reads = &m_reads;
+  m_thread = AfxBeginThread(ReadThread, slot.get());
   // Without a thread, the stage reads its file itself.
-  if (!m_thread) {
-    delete shared;
-    return;
-  }
+  if (!m_thread) return;
   m_slot = std::move(slot);
 }
 
@@ -42,7 +47,7 @@ bool ImagePreload::Take(const char* path, const BYTE (&checked)[kHeaderCheckSize
     Abandon();
     return false;
   }
-  const std::shared_ptr<Slot> slot = std::move(m_slot);
+  const std::unique_ptr<Slot> slot = std::move(m_slot);
   m_thread.reset();
   FileStamp now;
   if (!slot->read || !StampOfFile(path, now) || !SameStamp(now, slot->stamp) ||
@@ -56,14 +61,18 @@ bool ImagePreload::Take(const char* path, const BYTE (&checked)[kHeaderCheckSize
 }
 
 void ImagePreload::Abandon() {
-  m_slot.reset();
+  if (m_slot && m_thread) {
+    m_slot->letGo.store(true, std::memory_order_release);
+    // The thread touches nothing of the dialog's: the wait cannot hold it.
+    ::WaitForSingleObject(m_thread.get(), INFINITE);
+  }
   m_thread.reset();
+  m_slot.reset();
 }
 
 UINT __cdecl ImagePreload::ReadThread(LPVOID param) {
-  // The thread's share of the slot, let go as it returns.
-  const std::unique_ptr<std::shared_ptr<Slot>> shared(static_cast<std::shared_ptr<Slot>*>(param));
-  Slot& slot = **shared;
-  slot.read = ReadWholeFile(slot.path.c_str(), slot.image, slot.size, slot.stamp);
+  Slot& slot = *static_cast<Slot*>(param);
+  slot.read =
+      ReadWholeFile(slot.path.c_str(), slot.image, slot.size, slot.stamp, *slot.reads, &slot.letGo);
   return 0;
 }

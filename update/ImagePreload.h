@@ -4,7 +4,9 @@
 // starts with the image in memory. The stage takes it only when it is the
 // file the stage checked, unchanged since the read; otherwise the stage
 // reads the file itself. One file at a time is read ahead: with the image
-// being sent, two are in memory at most.
+// being sent, two are in memory at most. A read that is let go stops at its
+// next piece and closes its file before the run goes on: a next stage or
+// run that opens the file without sharing finds it free.
 #include <windows.h>
 
 #include <memory>
@@ -16,8 +18,9 @@
 
 class ImagePreload {
  public:
-  ImagePreload() = default;
-  ~ImagePreload() { Abandon(); }
+  // `reads`: the read call beneath every file read ahead.
+  explicit ImagePreload(FileReads& reads = FileReads::Real());
+  ~ImagePreload();
   ImagePreload(const ImagePreload&) = delete;
   ImagePreload& operator=(const ImagePreload&) = delete;
 
@@ -33,13 +36,15 @@ class ImagePreload {
   // as it was read). Whatever it returns, nothing is read ahead afterwards.
   bool Take(const char* path, const BYTE (&checked)[kHeaderCheckSize], UniqueHeapBlock& image,
             DWORD& size, FileStamp& stamp);
-  // Lets go of the read: a thread still reading frees what it reads itself.
+  // Lets go of the read: a thread still reading stops at its next piece,
+  // and is waited for (one piece at most), its file closed.
   void Abandon();
 
  private:
   struct Slot;
   static UINT __cdecl ReadThread(LPVOID param);
 
-  std::shared_ptr<Slot> m_slot;
+  FileReads& m_reads;
+  std::unique_ptr<Slot> m_slot;
   UniqueHandle m_thread;
 };

@@ -1,5 +1,6 @@
 #include "update/UpdateFile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -72,7 +73,8 @@ bool StampOfFile(const char* path, FileStamp& stamp) {
   return true;
 }
 
-bool ReadWholeFile(const char* path, UniqueHeapBlock& image, DWORD& size, FileStamp& stamp) {
+bool ReadWholeFile(const char* path, UniqueHeapBlock& image, DWORD& size, FileStamp& stamp,
+                   FileReads& reads, const std::atomic<bool>* letGo) {
   UniqueHandle file(CreateFileUtf8(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, 0));
   if (!file) return false;
   BY_HANDLE_FILE_INFORMATION info;
@@ -83,8 +85,16 @@ bool ReadWholeFile(const char* path, UniqueHeapBlock& image, DWORD& size, FileSt
 
   UniqueHeapBlock block(::HeapAlloc(::GetProcessHeap(), 0, length ? length : 1));
   if (!block) return false;
+  BYTE* bytes = static_cast<BYTE*>(block.get());
   DWORD got = 0;
-  if (!::ReadFile(file.get(), block.get(), length, &got, nullptr) || got != length) return false;
+  while (got < length) {
+    if (letGo && letGo->load(std::memory_order_acquire)) return false;
+    const DWORD piece = (std::min)(length - got, kReadPieceBytes);
+    DWORD read = 0;
+    // A piece that reads short: the file shrank meanwhile.
+    if (!reads.Read(file.get(), bytes + got, piece, &read) || read != piece) return false;
+    got += read;
+  }
   image = std::move(block);
   size = got;
   stamp.size = length;

@@ -3,8 +3,11 @@
 // header bytes mean anything to the updater: the marker and the send flag.
 // The first 20 bytes are the start command the device receives before the
 // payload; the rest of the header never leaves the host.
+#include <atomic>
+
 #include "base/FixedText.h"
 #include "base/UniqueResource.h"
+#include "update/FileReads.h"
 
 constexpr DWORD kImageHeaderSize = 1024;
 constexpr DWORD kStartCommandSize = 20;
@@ -15,6 +18,10 @@ constexpr DWORD kHeaderCheckSize = kImageHeaderSize + kSmallestPayloadSize;
 constexpr BYTE kImageMarker = '#';
 constexpr DWORD kMarkerOffset = 0;
 constexpr DWORD kSendFlagOffset = 1;
+// An image is read in pieces of at most this many bytes: some network shares
+// refuse a single read of tens of MiB (ERROR_NO_SYSTEM_RESOURCES), and a
+// read that is let go stops at the next piece.
+constexpr DWORD kReadPieceBytes = 4 * 1024 * 1024;
 
 enum class HeaderCheck {
   kAbsent,      // nothing of that name: the stage is skipped without a message
@@ -52,8 +59,11 @@ bool LoadUpdateImage(const char* path, const BYTE (&checked)[kHeaderCheckSize],
                      UniqueHeapBlock& image, DWORD& size, FileStamp& stamp);
 
 // The whole file in one heap block, and its stamp while it was read (no
-// writer can open it meanwhile). False as LoadUpdateImage, checks aside.
-bool ReadWholeFile(const char* path, UniqueHeapBlock& image, DWORD& size, FileStamp& stamp);
+// writer can open it meanwhile), read in pieces through `reads`. False as
+// LoadUpdateImage, checks aside, and when `letGo` is set before a piece: the
+// file is then closed at once.
+bool ReadWholeFile(const char* path, UniqueHeapBlock& image, DWORD& size, FileStamp& stamp,
+                   FileReads& reads = FileReads::Real(), const std::atomic<bool>* letGo = nullptr);
 // `image` is the file whose header passed: marked, its send flag set and its
 // first kHeaderCheckSize bytes those of `checked`.
 bool IsCheckedImage(const BYTE* image, DWORD size, const BYTE (&checked)[kHeaderCheckSize]);

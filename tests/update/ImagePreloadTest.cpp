@@ -1,7 +1,11 @@
 // The image read ahead: handed over only when it is the file its stage
-// checked, unchanged since the read; a wait for it gives way to a close.
+// checked, unchanged since the read; a wait for it gives way to a close. An
+// image is read in pieces that a share which refuses large reads takes, and
+// a read that is let go leaves its file free at once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <functional>
 
@@ -133,6 +137,80 @@ TEST_F(ReadAhead, AStopEndsTheWaitAndLetsTheReadGo) {
   BYTE header[kHeaderCheckSize];
   HeaderOf(kImage, header);
   EXPECT_FALSE(preload.Take(path.c_str(), header, image, size, stamp));
+}
+
+// A network share that refuses a single read larger than a piece, as some
+// refuse reads of tens of MiB; it notes the largest read it was asked for.
+class RefusingShare final : public FileReads {
+ public:
+  BOOL Read(HANDLE file, void* buffer, DWORD length, DWORD* got) override {
+    largest = (std::max)(largest.load(), length);
+    if (length > kReadPieceBytes) {
+      ::SetLastError(ERROR_NO_SYSTEM_RESOURCES);
+      return FALSE;
+    }
+    return FileReads::Read(file, buffer, length, got);
+  }
+  std::atomic<DWORD> largest{0};
+};
+
+// A slow share: each read takes a while, so that a read ahead is still
+// under way when the run lets it go.
+class SlowShare final : public FileReads {
+ public:
+  BOOL Read(HANDLE file, void* buffer, DWORD length, DWORD* got) override {
+    ::Sleep(kPieceMs);
+    return FileReads::Read(file, buffer, length, got);
+  }
+  static constexpr DWORD kPieceMs = 150;
+};
+
+class ImageFromAShare : public testing::TestWithParam<DWORD> {
+ protected:
+  TempFolder folder;
+  const std::string path = folder / "firmware.qv9";
+  RefusingShare share;
+};
+
+TEST_P(ImageFromAShare, IsReadWholeInPiecesTheShareTakes) {
+  const Bytes written = MakeImage(GetParam() - kImageHeaderSize, 3);
+  ASSERT_TRUE(WriteBytes(path, written));
+  UniqueHeapBlock image;
+  DWORD size = 0;
+  FileStamp stamp;
+  ASSERT_TRUE(ReadWholeFile(path.c_str(), image, size, stamp, share));
+  EXPECT_EQ(BlockBytes(image, size), written);
+  EXPECT_EQ(stamp.size, written.size());
+  EXPECT_LE(share.largest.load(), kReadPieceBytes);
+}
+
+// The smallest file; one piece exactly; one byte past it; several pieces
+// and a part.
+INSTANTIATE_TEST_SUITE_P(Sizes, ImageFromAShare,
+                         testing::Values(kHeaderCheckSize, kReadPieceBytes, kReadPieceBytes + 1,
+                                         2 * kReadPieceBytes + 4321));
+
+TEST(ImageReadAhead, ALetGoReadLeavesItsFileFreeForTheNextCheckAtOnce) {
+  TempFolder folder;
+  const std::string path = folder / "firmware.qv9";
+  const Bytes written = MakeImage(3 * kReadPieceBytes, 5);
+  ASSERT_TRUE(WriteBytes(path, written));
+  SlowShare share;
+  {
+    ImagePreload preload(share);
+    preload.Start(path.c_str());
+    // Inside the first piece.
+    ::Sleep(SlowShare::kPieceMs / 3);
+    preload.Abandon();
+    // A next run that starts at once opens the file without sharing.
+    BYTE header[kHeaderCheckSize];
+    EXPECT_EQ(CheckUpdateHeader(path.c_str(), header), HeaderCheck::kReadable);
+    // The same holds for a read let go as the preload ends.
+    preload.Start(path.c_str());
+    ::Sleep(SlowShare::kPieceMs / 3);
+  }
+  BYTE header[kHeaderCheckSize];
+  EXPECT_EQ(CheckUpdateHeader(path.c_str(), header), HeaderCheck::kReadable);
 }
 
 }  // namespace
