@@ -154,7 +154,10 @@ BOOL CQuelvoDlg::OnInitDialog() {
     if (m_unattended.Repeats()) ShowTally();
   }
   // A bench's operator plugs the next device in: it is picked up at once.
-  if (m_unattended.Repeats()) m_watch.ProbeOftenWhileDetached();
+  if (m_unattended.Repeats()) {
+    m_watch.ProbeOftenWhileDetached();
+    m_run.KeepImagesWarm();
+  }
   m_watch.Start();
   return TRUE;
 }
@@ -214,6 +217,7 @@ bool CQuelvoDlg::OnTimer(UINT_PTR id) {
   }
   const bool handled = m_watch.OnTimer(id) == PresenceWatch::TickEnd::kHandled;
   if (id == presence::kTimerId && !m_watch.Stopped()) {
+    if (!m_unattended.Active()) KeepFirstImageReady();
     switch (m_unattended.AfterProbe()) {
       case UnattendedRun::Step::kGoOn:
         break;
@@ -227,6 +231,14 @@ bool CQuelvoDlg::OnTimer(UINT_PTR id) {
     }
   }
   return handled;
+}
+
+void CQuelvoDlg::KeepFirstImageReady() {
+  if (m_bDeviceReady && !m_bAwaitingNextDevice) {
+    m_run.ReadFirstImageAhead();
+  } else {
+    m_run.ReleaseImages();
+  }
 }
 
 bool CQuelvoDlg::OnDeviceChange(WPARAM event) {
@@ -279,6 +291,7 @@ void CQuelvoDlg::OnUnattendedStart() {
   const UnattendedRun::Step next = m_unattended.AfterRun();
   if (m_unattended.Repeats()) ShowTally();
   if (next == UnattendedRun::Step::kClose) {
+    m_run.ReleaseImages();
     Close(IDOK);
     return;
   }

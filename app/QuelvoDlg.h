@@ -53,6 +53,10 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   bool OnPaint();
   HCURSOR OnQueryDragIcon();
   bool OnTimer(UINT_PTR id);
+  // While the device is there and the button takes a click, the first
+  // image is read ahead, so that the click finds it in memory; otherwise
+  // nothing is held.
+  void KeepFirstImageReady();
   // Left to the default handling after the watch has heard of it.
   bool OnDeviceChange(WPARAM event);
   void OnUpdateButton();

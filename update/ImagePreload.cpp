@@ -7,10 +7,10 @@
 // it ends; the run reads it only after.
 struct ImagePreload::Slot {
   std::string path;
+  ImageBlock* block = nullptr;
   FileReads* reads = nullptr;
   // Set by the run to stop the read at its next piece.
   std::atomic<bool> letGo{false};
-  UniqueHeapBlock image;
   DWORD size = 0;
   FileStamp stamp;
   bool read = false;
@@ -20,11 +20,12 @@ ImagePreload::ImagePreload(FileReads& reads) : m_reads(reads) {}
 
 ImagePreload::~ImagePreload() { Abandon(); }
 
-void ImagePreload::Start(const char* path) {
-  if (m_slot && m_slot->path == path) return;
+void ImagePreload::Start(const char* path, ImageBlock& block) {
+  if (m_slot && m_slot->path == path && m_slot->block == &block) return;
   Abandon();
   auto slot = std::make_unique<Slot>();
   slot->path = path;
+  slot->block = &block;
   slot->reads = &m_reads;
   m_thread = AfxBeginThread(ReadThread, slot.get());
   // Without a thread, the stage reads its file itself.
@@ -40,9 +41,9 @@ bool ImagePreload::Finish(const char* path, MessagePump& pump, const bool& stop)
   return ended;
 }
 
-bool ImagePreload::Take(const char* path, const BYTE (&checked)[kHeaderCheckSize],
-                        UniqueHeapBlock& image, DWORD& size, FileStamp& stamp) {
-  if (!m_slot || m_slot->path != path ||
+bool ImagePreload::Take(const char* path, const ImageBlock& block,
+                        const BYTE (&checked)[kHeaderCheckSize], DWORD& size, FileStamp& stamp) {
+  if (!m_slot || m_slot->path != path || m_slot->block != &block ||
       ::WaitForSingleObject(m_thread.get(), 0) != WAIT_OBJECT_0) {
     Abandon();
     return false;
@@ -51,10 +52,9 @@ bool ImagePreload::Take(const char* path, const BYTE (&checked)[kHeaderCheckSize
   m_thread.reset();
   FileStamp now;
   if (!slot->read || !StampOfFile(path, now) || !SameStamp(now, slot->stamp) ||
-      !IsCheckedImage(static_cast<const BYTE*>(slot->image.get()), slot->size, checked)) {
+      !IsCheckedImage(block.Data(), slot->size, checked)) {
     return false;
   }
-  image = std::move(slot->image);
   size = slot->size;
   stamp = slot->stamp;
   return true;
@@ -72,7 +72,7 @@ void ImagePreload::Abandon() {
 
 UINT __cdecl ImagePreload::ReadThread(LPVOID param) {
   Slot& slot = *static_cast<Slot*>(param);
-  slot.read =
-      ReadWholeFile(slot.path.c_str(), slot.image, slot.size, slot.stamp, *slot.reads, &slot.letGo);
+  slot.read = ReadWholeFile(slot.path.c_str(), *slot.block, slot.size, slot.stamp, *slot.reads,
+                            &slot.letGo);
   return 0;
 }

@@ -24,17 +24,19 @@ class ImagePreload {
   ImagePreload(const ImagePreload&) = delete;
   ImagePreload& operator=(const ImagePreload&) = delete;
 
-  // Starts reading `path` (UTF-8) unless it is already being read; a read of
-  // another file is let go first.
-  void Start(const char* path);
+  // Starts reading `path` (UTF-8) into `block` unless it is already being
+  // read there; a read of another file is let go first. The block is the
+  // read's until it is taken or let go.
+  void Start(const char* path, ImageBlock& block);
   // Waits until a read of `path` has ended, while `pump` dispatches the
   // dialog's messages: the stage's own check opens the file without sharing.
   // False when `stop` was set first; the read is then let go.
   bool Finish(const char* path, MessagePump& pump, const bool& stop);
-  // The image of `path` when it was read ahead whole (Finish), is the file
-  // whose header is `checked` and has not changed since (`stamp`: the file's
-  // as it was read). Whatever it returns, nothing is read ahead afterwards.
-  bool Take(const char* path, const BYTE (&checked)[kHeaderCheckSize], UniqueHeapBlock& image,
+  // True when the image of `path` was read ahead whole into `block`
+  // (Finish), is the file whose header is `checked` and has not changed
+  // since (`size`: the image's; `stamp`: the file's as it was read).
+  // Whatever it returns, nothing is read ahead afterwards.
+  bool Take(const char* path, const ImageBlock& block, const BYTE (&checked)[kHeaderCheckSize],
             DWORD& size, FileStamp& stamp);
   // Lets go of the read: a thread still reading stops at its next piece,
   // and is waited for (one piece at most), its file closed.

@@ -44,14 +44,12 @@ HeaderCheck CheckUpdateHeader(const char* path, BYTE (&header)[kHeaderCheckSize]
 
 bool SendFlagSet(const BYTE (&header)[kHeaderCheckSize]) { return header[kSendFlagOffset] != 0; }
 
-bool LoadUpdateImage(const char* path, const BYTE (&checked)[kHeaderCheckSize],
-                     UniqueHeapBlock& image, DWORD& size, FileStamp& stamp) {
-  UniqueHeapBlock block;
+bool LoadUpdateImage(const char* path, const BYTE (&checked)[kHeaderCheckSize], ImageBlock& block,
+                     DWORD& size, FileStamp& stamp) {
   DWORD got = 0;
   FileStamp read;
   if (!ReadWholeFile(path, block, got, read)) return false;
-  if (!IsCheckedImage(static_cast<const BYTE*>(block.get()), got, checked)) return false;
-  image = std::move(block);
+  if (!IsCheckedImage(block.Data(), got, checked)) return false;
   size = got;
   stamp = read;
   return true;
@@ -73,7 +71,7 @@ bool StampOfFile(const char* path, FileStamp& stamp) {
   return true;
 }
 
-bool ReadWholeFile(const char* path, UniqueHeapBlock& image, DWORD& size, FileStamp& stamp,
+bool ReadWholeFile(const char* path, ImageBlock& block, DWORD& size, FileStamp& stamp,
                    FileReads& reads, const std::atomic<bool>* letGo) {
   UniqueHandle file(CreateFileUtf8(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, 0));
   if (!file) return false;
@@ -83,9 +81,8 @@ bool ReadWholeFile(const char* path, UniqueHeapBlock& image, DWORD& size, FileSt
   if (info.nFileSizeHigh != 0) return false;
   const DWORD length = info.nFileSizeLow;
 
-  UniqueHeapBlock block(::HeapAlloc(::GetProcessHeap(), 0, length ? length : 1));
-  if (!block) return false;
-  BYTE* bytes = static_cast<BYTE*>(block.get());
+  BYTE* bytes = block.Reserve(length);
+  if (!bytes) return false;
   DWORD got = 0;
   while (got < length) {
     if (letGo && letGo->load(std::memory_order_acquire)) return false;
@@ -95,7 +92,6 @@ bool ReadWholeFile(const char* path, UniqueHeapBlock& image, DWORD& size, FileSt
     if (!reads.Read(file.get(), bytes + got, piece, &read) || read != piece) return false;
     got += read;
   }
-  image = std::move(block);
   size = got;
   stamp.size = length;
   stamp.written = info.ftLastWriteTime;

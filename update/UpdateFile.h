@@ -8,6 +8,7 @@
 #include "base/FixedText.h"
 #include "base/UniqueResource.h"
 #include "update/FileReads.h"
+#include "update/ImageBlock.h"
 
 constexpr DWORD kImageHeaderSize = 1024;
 constexpr DWORD kStartCommandSize = 20;
@@ -48,21 +49,21 @@ struct FileStamp {
 bool SameStamp(const FileStamp& a, const FileStamp& b);
 bool StampOfFile(const char* path, FileStamp& stamp);
 
-// Reads the whole file into one heap block, which must be the file whose
-// header passed: at least kHeaderCheckSize bytes, marked, its send flag set
-// and its first kHeaderCheckSize bytes those of `checked`. False when the
-// file cannot be opened, is 4 GiB or larger (its size would not fit the
-// device's 32-bit count), cannot be allocated, reads short or is not what was
-// checked (changed in between); nothing is then kept. `stamp` is the file's
-// while it was read.
-bool LoadUpdateImage(const char* path, const BYTE (&checked)[kHeaderCheckSize],
-                     UniqueHeapBlock& image, DWORD& size, FileStamp& stamp);
+// Reads the whole file into `block`, which must be the file whose header
+// passed: at least kHeaderCheckSize bytes, marked, its send flag set and its
+// first kHeaderCheckSize bytes those of `checked`. False when the file cannot
+// be opened, is 4 GiB or larger (its size would not fit the device's 32-bit
+// count), does not fit in memory, reads short or is not what was checked
+// (changed in between); what the block holds then means nothing. `size` is
+// the image's, `stamp` the file's while it was read.
+bool LoadUpdateImage(const char* path, const BYTE (&checked)[kHeaderCheckSize], ImageBlock& block,
+                     DWORD& size, FileStamp& stamp);
 
-// The whole file in one heap block, and its stamp while it was read (no
-// writer can open it meanwhile), read in pieces through `reads`. False as
+// The whole file in `block`, and its stamp while it was read (no writer can
+// open it meanwhile), read in pieces through `reads`. False as
 // LoadUpdateImage, checks aside, and when `letGo` is set before a piece: the
 // file is then closed at once.
-bool ReadWholeFile(const char* path, UniqueHeapBlock& image, DWORD& size, FileStamp& stamp,
+bool ReadWholeFile(const char* path, ImageBlock& block, DWORD& size, FileStamp& stamp,
                    FileReads& reads = FileReads::Real(), const std::atomic<bool>* letGo = nullptr);
 // `image` is the file whose header passed: marked, its send flag set and its
 // first kHeaderCheckSize bytes those of `checked`.
