@@ -52,10 +52,14 @@ PresenceWatch::TickEnd PresenceWatch::OnTimer(UINT_PTR id) {
       ShowLibraryUnloaded();
       return TickEnd::kHandled;
     case Probe::kFound:
+      m_waitingLibrary.Free();
       OnDeviceFound();
       nextPeriod = presence::kAttachedPeriodMs;
       break;
     case Probe::kMissing:
+      if (m_detachedPeriodMs == presence::kBenchDetachedPeriodMs && !m_waitingLibrary.Loaded()) {
+        m_waitingLibrary.Load(DeviceLibrary::kOpenDev);
+      }
       if (!OnDeviceMissing()) return TickEnd::kHandled;
       break;
   }
