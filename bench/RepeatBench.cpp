@@ -80,6 +80,9 @@ bool RepeatBench::Run(unsigned devices, unsigned firstGauged, bool notify) {
   const std::string notAttached = m_session.LangText(lang::kDeviceNotAttached);
 
   Samples attachToStart;
+  // Of which: until the run has begun (the probe found the device), and the
+  // run's own start-up to its first start command.
+  Samples attachToRequest;
   Holdings first;
   Holdings last;
   const double started = bench::NowSeconds();
@@ -87,12 +90,16 @@ bool RepeatBench::Run(unsigned devices, unsigned firstGauged, bool notify) {
   double attached = -1;
   for (unsigned device = 1; device <= devices; ++device) {
     DeviceWatch watch(m_session.device);
+    const double request = watch.WaitForBytes(kRequestBytes);
     const double firstStart = watch.WaitForBytes(kRequestBytes + kStartCommandSize);
     if (firstStart < 0 || watch.WaitForBytes(deviceBytes) < 0) {
       std::fprintf(stderr, "device %u: not updated\n", device);
       return false;
     }
-    if (attached >= 0) attachToStart.Add(firstStart - attached);
+    if (attached >= 0) {
+      attachToStart.Add(firstStart - attached);
+      attachToRequest.Add(request - attached);
+    }
     if (m_session.device.TotalBytes() != deviceBytes) {
       std::fprintf(stderr, "device %u: %llu bytes, expected %llu\n", device,
                    m_session.device.TotalBytes(), deviceBytes);
@@ -131,6 +138,11 @@ bool RepeatBench::Run(unsigned devices, unsigned firstGauged, bool notify) {
               "/repeat: a device's attach to its first start command" + how + ", ms (" +
                   std::to_string(attachToStart.Count()) + " devices)",
               attachToStart, bench::kMillisecondsPerSecond, 0, goal);
+  m_table.Add("9 service bench",
+              "/repeat: of which the attach to the identification request (the probe finds the "
+              "device, the run begins)" +
+                  how + ", ms",
+              attachToRequest, bench::kMillisecondsPerSecond, 0);
   m_table.Add("9 service bench", "/repeat: handles, growth " + span,
               One(last.handles - first.handles), 1, 0, "0");
   m_table.Add("9 service bench", "/repeat: GDI objects, growth " + span, One(last.gdi - first.gdi),

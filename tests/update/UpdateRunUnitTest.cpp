@@ -247,6 +247,33 @@ TEST_F(UpdateRunPhases, ImagesTakeTurnsInTwoWarmBlocksThatABenchKeepsForItsNextD
   }
 }
 
+// The first file is read as soon as the device is there, before any click;
+// the click sends it as it is then, rewritten in between or not.
+TEST_F(UpdateRunPhases, TheFirstFileReadBeforeTheClickGoesOutAsItIsAtTheClick) {
+  const Bytes first = MakeImage(8 * kChunkSize, 70);
+  // The same size and header: only the write time tells it apart.
+  Bytes rewritten = first;
+  rewritten.back() ^= 0xFF;
+  ASSERT_TRUE(surroundings.AddFile(kUpdateStages[0].fileName, first));
+  run.ReadFirstImageAhead();
+  run.Run();
+  const Bytes once = Concat({kRequest, wire::OnTheWire(first)});
+  EXPECT_EQ(surroundings.device().Bytes(), once);
+
+  run.ReadFirstImageAhead();
+  // A later write time, whatever the file system's resolution; the file is
+  // free again once its read ahead has ended.
+  ::Sleep(20);
+  bool written = false;
+  for (int tries = 0; tries < 100 && !written; ++tries) {
+    written = surroundings.AddFile(kUpdateStages[0].fileName, rewritten);
+    if (!written) ::Sleep(10);
+  }
+  ASSERT_TRUE(written);
+  run.Run();
+  EXPECT_EQ(surroundings.device().Bytes(), Concat({once, kRequest, wire::OnTheWire(rewritten)}));
+}
+
 TEST_F(UpdateRunPhases, ADevicePausingInsideAChunkGetsTheRestOfItAndNoByteTwice) {
   const Bytes firmware = MakeImage(6 * kChunkSize, 23);
   ASSERT_TRUE(surroundings.AddFile(kUpdateStages[0].fileName, firmware));
