@@ -40,6 +40,7 @@ const MessageEntry<CQuelvoDlg> CQuelvoDlg::kMessageMap[] = {
     OnMessage<&CQuelvoDlg::OnPaint>(WM_PAINT),
     OnMessage<&CQuelvoDlg::OnQueryDragIcon>(WM_QUERYDRAGICON),
     OnMessage<&CQuelvoDlg::OnTimer>(WM_TIMER),
+    OnMessage<&CQuelvoDlg::OnDeviceChange>(WM_DEVICECHANGE),
     OnCommand<&CQuelvoDlg::OnUpdateButton>(IDC_UPDATE_BUTTON, BN_CLICKED),
     OnCommand<&CQuelvoDlg::OnCancelClicked>(IDCANCEL, BN_CLICKED),
     OnMessage<&CQuelvoDlg::OnQueryEndSession>(WM_QUERYENDSESSION),
@@ -142,6 +143,11 @@ BOOL CQuelvoDlg::OnInitDialog() {
     m_unattended.Begin(folder);
     if (m_unattended.Repeats()) ShowTally();
   }
+  // A bench's operator plugs the next device in: it is picked up at once.
+  if (m_unattended.Repeats()) {
+    m_watch.ProbeOftenWhileDetached();
+    m_run.KeepImagesWarm();
+  }
   m_watch.Start();
   return TRUE;
 }
@@ -168,11 +174,12 @@ bool CQuelvoDlg::OnTimer(UINT_PTR id) {
     // The run ends the dialog itself once its sender has stopped.
     const bool ending =
         id == kRunLimitTimerId ? m_run.EndForTimeLimit() : m_run.EndForConsoleClose();
-    if (!ending) EndDialog(IDCANCEL);
+    if (!ending) Close(IDCANCEL);
     return true;
   }
   const bool handled = m_watch.OnTimer(id) == PresenceWatch::TickEnd::kHandled;
-  if (id == presence::kTimerId) {
+  if (id == presence::kTimerId && !m_watch.Stopped()) {
+    if (!m_unattended.Active()) KeepFirstImageReady();
     switch (m_unattended.AfterProbe()) {
       case UnattendedRun::Step::kGoOn:
         break;
@@ -181,11 +188,39 @@ bool CQuelvoDlg::OnTimer(UINT_PTR id) {
         ::PostMessageA(m_hWnd, kStartUnattendedRun, 0, 0);
         break;
       case UnattendedRun::Step::kClose:
-        EndDialog(IDCANCEL);
+        Close(IDCANCEL);
         break;
     }
   }
   return handled;
+}
+
+void CQuelvoDlg::KeepFirstImageReady() {
+  if (m_bDeviceReady && !m_bAwaitingNextDevice) {
+    m_run.ReadFirstImageAhead();
+  } else {
+    m_run.ReleaseImages();
+  }
+}
+
+bool CQuelvoDlg::OnDeviceChange(WPARAM event) {
+  m_watch.OnDeviceChange(event);
+  return false;
+}
+
+void CQuelvoDlg::OnOK() {
+  m_watch.Stop();
+  CDialog::OnOK();
+}
+
+void CQuelvoDlg::OnCancel() {
+  m_watch.Stop();
+  CDialog::OnCancel();
+}
+
+void CQuelvoDlg::Close(INT_PTR result) {
+  m_watch.Stop();
+  EndDialog(result);
 }
 
 void CQuelvoDlg::OnUpdateButton() {
@@ -211,7 +246,8 @@ void CQuelvoDlg::OnUnattendedStart() {
   const UnattendedRun::Step next = m_unattended.AfterRun();
   if (m_unattended.Repeats()) ShowTally();
   if (next == UnattendedRun::Step::kClose) {
-    EndDialog(IDOK);
+    m_run.ReleaseImages();
+    Close(IDOK);
     return;
   }
   // The next device starts afresh: losing this one now fails no update.
@@ -248,6 +284,7 @@ bool CQuelvoDlg::OnDpiChanged() {
 void CQuelvoDlg::OnFitBanner() { m_banner.Fit(PictureControlOf(m_hWnd), IDB_BANNER); }
 
 bool CQuelvoDlg::OnDestroy() {
+  m_watch.Stop();
   m_banner.Restore();
   OneCopy::UnmarkWindow(m_hWnd);
   return false;

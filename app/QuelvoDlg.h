@@ -49,6 +49,8 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   // CDialog.
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnInitDialog() override;
+  void OnOK() override;
+  void OnCancel() override;
   bool OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
  private:
@@ -58,6 +60,12 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   bool OnPaint() { return PaintIconWhileMinimized(m_hIcon); }
   HCURSOR OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }
   bool OnTimer(UINT_PTR id);
+  // While the device is there and the button takes a click, the first
+  // image is read ahead, so that the click finds it in memory; otherwise
+  // nothing is held.
+  void KeepFirstImageReady();
+  // Left to the default handling after the watch has heard of it.
+  bool OnDeviceChange(WPARAM event);
   void OnUpdateButton();
   void OnCancelClicked();
   // FALSE while an image is on its way: the session must not end under it.
@@ -71,6 +79,9 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   // The system has scaled the dialog for a screen of another resolution.
   bool OnDpiChanged();
   void OnFitBanner();
+  // Ends the dialog; the presence watch stops with it, so that no tick or
+  // device change that still arrives probes or starts a bench's next run.
+  void Close(INT_PTR result);
 
   // Runs the update from the update folder, which the run's record names.
   void RunUpdate();
@@ -92,7 +103,7 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   int ProgressPosition() const override { return m_ctrlProgress.Position(); }
   void SetStageText(const char* text) override;
   void ShowResult(const char* text) override;
-  void CloseDialog() override { EndDialog(IDCANCEL); }
+  void CloseDialog() override { Close(IDCANCEL); }
   void ExitProgram() override;
   bool FatalEndsProgram() override { return !m_unattended.Repeats(); }
   void ProbeDeviceNow() override { m_watch.OnTimer(presence::kTimerId); }

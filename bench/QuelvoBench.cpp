@@ -1,13 +1,17 @@
 // QuelvoBench.exe: the update's speed against the pipe's own limit.
 //
 //   QuelvoBench.exe [--reps N] [--big-reps N] [--out results.md]
-//                   [--only FIGURES] [--program Quelvo.exe] [--devices N]
+//                   [--only FIGURES] [--program Quelvo.exe] [--before Quelvo.exe]
+//                   [--devices N]
 //
 // Prints one summary line per figure and writes the table. Runs from
 // build/bin, beside Quelvo.exe and the stand-ins; needs a display.
 // --only runs some figures (digits, "24": figures 2 and 4; 6 comes with 4);
-// --program measures another build of the program, for before and after;
-// --devices sets the service bench's devices in one process (300).
+// --program measures another build of the program; --before measures an
+// earlier build first, in the same run, for the figures a change is meant to
+// move (2, 3, 4 with 6, 9), its rows marked "before" and the program's
+// "after"; --devices sets the service bench's devices in one process (300).
+// Figure 9 is measured with and without the device-change notification.
 #include <windows.h>
 
 #include <cstdio>
@@ -25,7 +29,7 @@ constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr char kUsage[] =
     "usage: QuelvoBench [--reps N] [--big-reps N] [--out results.md] [--only FIGURES]\n"
-    "                   [--program Quelvo.exe] [--devices N]\n";
+    "                   [--program Quelvo.exe] [--before Quelvo.exe] [--devices N]\n";
 constexpr char kAllFigures[] = "12345789";
 
 bool ParseOptions(int argc, char** argv, BenchOptions& options, std::string& figures) {
@@ -41,6 +45,8 @@ bool ParseOptions(int argc, char** argv, BenchOptions& options, std::string& fig
       figures = argv[++i];
     } else if (std::strcmp(argv[i], "--program") == 0 && hasValue) {
       options.program = argv[++i];
+    } else if (std::strcmp(argv[i], "--before") == 0 && hasValue) {
+      options.before = argv[++i];
     } else if (std::strcmp(argv[i], "--devices") == 0 && hasValue) {
       options.devices = static_cast<unsigned>(std::atoi(argv[++i]));
     } else {
@@ -57,6 +63,34 @@ bool Wanted(const std::string& figures, char figure) {
 int Fail(const char* figure) {
   std::fprintf(stderr, "bench failed at: %s\n", figure);
   return kExitFailed;
+}
+
+// The figures a change to the program is meant to move, measured for each
+// program compared; false, said, when one fails. `notified`: figure 9 also
+// with the device-change notification (an earlier program may not listen
+// for it).
+bool ComparedFigures(UpdateBench& bench, const std::string& figures, unsigned devices,
+                     bool notified) {
+  const char* failed = nullptr;
+  if (Wanted(figures, '2') && !bench.SenderThroughput()) failed = "2 sender";
+  std::fflush(stdout);
+  if (!failed && Wanted(figures, '3') && !bench.WholeUpdate()) failed = "3 whole update";
+  std::fflush(stdout);
+  if (!failed && Wanted(figures, '4')) {
+    if (bench.DuringTransfer()) {
+      bench.PeakMemory();
+    } else {
+      failed = "4 responsiveness";
+    }
+  }
+  std::fflush(stdout);
+  if (!failed && Wanted(figures, '9') &&
+      (!bench.ServiceBench(devices, false) || (notified && !bench.ServiceBench(devices, true)))) {
+    failed = "9 service bench";
+  }
+  std::fflush(stdout);
+  if (failed) Fail(failed);
+  return !failed;
 }
 }  // namespace
 
@@ -85,20 +119,20 @@ int main(int argc, char** argv) {
   // The raw limit is measured in any case: the others are compared to it.
   if (!bench.RawLimit()) return Fail("1 raw limit");
   std::fflush(stdout);
-  if (Wanted(figures, '2') && !bench.SenderThroughput()) return Fail("2 sender");
-  std::fflush(stdout);
-  if (Wanted(figures, '3') && !bench.WholeUpdate()) return Fail("3 whole update");
-  std::fflush(stdout);
-  if (Wanted(figures, '4') && !bench.DuringTransfer()) return Fail("4 responsiveness");
-  std::fflush(stdout);
+  if (!options.before.empty()) {
+    table.SetVariant("before");
+    if (!bench.UseProgram(options.before)) return Fail("copy of the earlier program");
+    if (!ComparedFigures(bench, figures, options.devices, false)) return kExitFailed;
+    table.SetVariant("after");
+    if (!bench.UseProgram(std::string())) return Fail("copy of the program");
+  }
+  if (!ComparedFigures(bench, figures, options.devices, true)) return kExitFailed;
+  table.SetVariant(std::string());
   if (Wanted(figures, '5') && !bench.IdleDialog()) return Fail("5 idle and paint");
-  if (Wanted(figures, '4')) bench.PeakMemory();
   std::fflush(stdout);
   if (Wanted(figures, '7') && !bench.WaitingCost()) return Fail("7 waiting cost");
   std::fflush(stdout);
   if (Wanted(figures, '8') && !bench.LargeTextTable()) return Fail("8 large text table");
-  std::fflush(stdout);
-  if (Wanted(figures, '9') && !bench.ServiceBench(options.devices)) return Fail("9 service bench");
   std::fflush(stdout);
 
   if (!options.outputPath.empty() && !table.Write(options.outputPath)) {

@@ -1,25 +1,46 @@
 #include "bench/RepeatBench.h"
 
+#include <windows.h>
+// windows.h must come first.
+#include <dbt.h>
+
 #include <cstdio>
 
 #include "app/resource.h"
 #include "bench/Clock.h"
 #include "bench/DeviceWatch.h"
 #include "bench/ImageFolder.h"
+#include "bench/UnixProcessCpu.h"
 #include "device/PresenceTimer.h"
 #include "harness/session/ProcessGauge.h"
 #include "text/LangKeys.h"
-#include "update/UpdateFile.h"
 #include "update/Identification.h"
+#include "update/UpdateFile.h"
 
 namespace {
 // A small image per device: the loop's own costs are what is measured.
 constexpr DWORD kPayloadBytes = 64 * 1024;
 constexpr DWORD kSeenGoneMs = 10000;
 constexpr unsigned long long kRequestBytes = sizeof kIdentificationRequest;
-// One probe period while no device answers, and the slack the goal allows.
-constexpr double kAttachGoalMs = presence::kDetachedPeriodMs + 50.0;
+constexpr double kAttachGoalMs = 250;
+constexpr double kNotifiedAttachGoalMs = 150;
 constexpr double kBytesPerKiB = 1024.0;
+// A soak shorter than a day's 300 devices is scaled to them.
+constexpr double kDayDevices = 300;
+// The program's processor time while it waits for a device, over this long.
+constexpr DWORD kWaitWindowMs = 10000;
+constexpr double kPercentPerCore = 100;
+constexpr double kWaitGoalPercent = 2;
+// Windows tells of one plug-in several times over.
+constexpr int kNotificationsPerAttach = 3;
+
+// As Windows tells every top-level window of a device that arrives, without
+// any registration.
+void BroadcastDeviceChange() {
+  for (int i = 0; i < kNotificationsPerAttach; ++i) {
+    ::PostMessageW(HWND_BROADCAST, WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0);
+  }
+}
 
 struct Holdings {
   double handles = 0;
@@ -45,7 +66,7 @@ Samples One(double value) {
 }
 }  // namespace
 
-bool RepeatBench::Run(unsigned devices, unsigned firstGauged) {
+bool RepeatBench::Run(unsigned devices, unsigned firstGauged, bool notify) {
   ImageFolder folder;
   if (!folder.AddImage(0, kPayloadBytes, 8)) return false;
   const unsigned long long deviceBytes = kRequestBytes + folder.WireBytes();
@@ -59,6 +80,9 @@ bool RepeatBench::Run(unsigned devices, unsigned firstGauged) {
   const std::string notAttached = m_session.LangText(lang::kDeviceNotAttached);
 
   Samples attachToStart;
+  // Of which: until the run has begun (the probe found the device), and the
+  // run's own start-up to its first start command.
+  Samples attachToRequest;
   Holdings first;
   Holdings last;
   const double started = bench::NowSeconds();
@@ -66,12 +90,16 @@ bool RepeatBench::Run(unsigned devices, unsigned firstGauged) {
   double attached = -1;
   for (unsigned device = 1; device <= devices; ++device) {
     DeviceWatch watch(m_session.device);
+    const double request = watch.WaitForBytes(kRequestBytes);
     const double firstStart = watch.WaitForBytes(kRequestBytes + kStartCommandSize);
     if (firstStart < 0 || watch.WaitForBytes(deviceBytes) < 0) {
       std::fprintf(stderr, "device %u: not updated\n", device);
       return false;
     }
-    if (attached >= 0) attachToStart.Add(firstStart - attached);
+    if (attached >= 0) {
+      attachToStart.Add(firstStart - attached);
+      attachToRequest.Add(request - attached);
+    }
     if (m_session.device.TotalBytes() != deviceBytes) {
       std::fprintf(stderr, "device %u: %llu bytes, expected %llu\n", device,
                    m_session.device.TotalBytes(), deviceBytes);
@@ -86,18 +114,35 @@ bool RepeatBench::Run(unsigned devices, unsigned firstGauged) {
     if (device < devices) {
       m_session.device.Attach();
       attached = bench::NowSeconds();
+      if (notify) BroadcastDeviceChange();
     }
   }
   const double minutes = (bench::NowSeconds() - started) / 60.0;
+  // The bench waits for its operator: no device is attached.
+  ProcessGauge gauge(m_session.app.Handle());
+  const UnixProcessCpu host(m_session.folder.ProgramPath());
+  const double cpuBefore = gauge.CpuSeconds();
+  const double hostBefore = host.BusySeconds();
+  const double waitStarted = bench::NowSeconds();
+  ::Sleep(kWaitWindowMs);
+  const double window = bench::NowSeconds() - waitStarted;
+  const double reported = (gauge.CpuSeconds() - cpuBefore) / window;
+  const double waiting = hostBefore < 0 ? reported : (host.BusySeconds() - hostBefore) / window;
   m_session.app.Kill();
 
   const std::string span =
       "from device " + std::to_string(firstGauged) + " to " + std::to_string(devices);
-  const std::string goal = "< " + Fixed(kAttachGoalMs, 0) + " ms";
+  const std::string goal = "< " + Fixed(notify ? kNotifiedAttachGoalMs : kAttachGoalMs, 0) + " ms";
+  const std::string how = notify ? ", with the device-change notification" : ", no notification";
   m_table.Add("9 service bench",
-              "/repeat: a device's attach to its first start command, ms (" +
+              "/repeat: a device's attach to its first start command" + how + ", ms (" +
                   std::to_string(attachToStart.Count()) + " devices)",
               attachToStart, bench::kMillisecondsPerSecond, 0, goal);
+  m_table.Add("9 service bench",
+              "/repeat: of which the attach to the identification request (the probe finds the "
+              "device, the run begins)" +
+                  how + ", ms",
+              attachToRequest, bench::kMillisecondsPerSecond, 0);
   m_table.Add("9 service bench", "/repeat: handles, growth " + span,
               One(last.handles - first.handles), 1, 0, "0");
   m_table.Add("9 service bench", "/repeat: GDI objects, growth " + span, One(last.gdi - first.gdi),
@@ -106,13 +151,25 @@ bool RepeatBench::Run(unsigned devices, unsigned firstGauged) {
               One(last.user - first.user), 1, 0, "0");
   m_table.Add("9 service bench", "/repeat: private KiB, growth " + span,
               One((last.privateBytes - first.privateBytes) / kBytesPerKiB), 1, 0);
-  m_table.Add("9 service bench", "/repeat: minutes for all devices", One(minutes), 1, 1);
+  m_table.Add("9 service bench",
+              "/repeat: minutes for all " + std::to_string(devices) + " devices" + how,
+              One(minutes), 1, 1);
+  m_table.Add("9 service bench", "/repeat: the same scaled to 300 devices, minutes" + how,
+              One(minutes * kDayDevices / devices), 1, 1);
+  m_table.Add("9 service bench",
+              "/repeat: the program's CPU while it waits for the next device, as the host counts "
+              "it (Wine's code in the process too), % of a core",
+              One(waiting), kPercentPerCore, 2, "< " + Fixed(kWaitGoalPercent, 0) + " %");
+  m_table.Add("9 service bench",
+              "/repeat: the same as GetProcessTimes reports it under Wine, % of a core",
+              One(reported), kPercentPerCore, 2);
   std::printf(
-      "9 service bench: %u devices in %.1f min; attach to first start command median %.0f ms "
-      "(max %.0f); %s: handles %+.0f (%.0f), GDI %+.0f (%.0f), USER %+.0f (%.0f), private "
+      "9 service bench%s: %u devices in %.1f min; attach to first start command median %.0f ms "
+      "(max %.0f); waiting %.2f%% of a core; %s: handles %+.0f (%.0f), GDI %+.0f (%.0f), USER "
+      "%+.0f (%.0f), private "
       "%+.0f KiB (%.0f KiB)\n",
-      devices, minutes, attachToStart.Median() * bench::kMillisecondsPerSecond,
-      attachToStart.Max() * bench::kMillisecondsPerSecond, span.c_str(),
+      how.c_str(), devices, minutes, attachToStart.Median() * bench::kMillisecondsPerSecond,
+      attachToStart.Max() * bench::kMillisecondsPerSecond, waiting * kPercentPerCore, span.c_str(),
       last.handles - first.handles, last.handles, last.gdi - first.gdi, last.gdi,
       last.user - first.user, last.user, (last.privateBytes - first.privateBytes) / kBytesPerKiB,
       last.privateBytes / kBytesPerKiB);

@@ -14,9 +14,9 @@ std::string Fixed(double value, int decimals) {
 
 void ResultTable::Add(const std::string& figure, const std::string& measure, const Samples& samples,
                       double scale, int decimals, const std::string& goal) {
-  Add(ResultRow{figure, measure, Fixed(samples.Median() * scale, decimals),
-                Fixed(samples.Min() * scale, decimals), Fixed(samples.Max() * scale, decimals),
-                goal});
+  Add(ResultRow{figure, m_variant.empty() ? measure : m_variant + ": " + measure,
+                Fixed(samples.Median() * scale, decimals), Fixed(samples.Min() * scale, decimals),
+                Fixed(samples.Max() * scale, decimals), goal});
 }
 
 std::string ResultTable::Markdown() const {

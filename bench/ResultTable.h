@@ -18,6 +18,9 @@ struct ResultRow {
 class ResultTable {
  public:
   void SetMachine(const std::string& machine) { m_machine = machine; }
+  // Which build of the program the rows added from now on measure, named
+  // at the head of each row's measure ("before", "after"); empty: none.
+  void SetVariant(const std::string& variant) { m_variant = variant; }
   void Add(const ResultRow& row) { m_rows.push_back(row); }
   // A row from samples scaled by `scale` and shown with `decimals`.
   void Add(const std::string& figure, const std::string& measure, const Samples& samples,
@@ -28,6 +31,7 @@ class ResultTable {
 
  private:
   std::string m_machine;
+  std::string m_variant;
   std::vector<ResultRow> m_rows;
 };
 

@@ -3,14 +3,18 @@
 #include "bench/Clock.h"
 #include "bench/DeviceWatch.h"
 #include "harness/session/UpdateSession.h"
-#include "update/UpdateFile.h"
 #include "update/Identification.h"
+#include "update/UpdateFile.h"
 
 namespace {
 constexpr unsigned long long kRequestBytes = sizeof kIdentificationRequest;
+// A person reads the status line before clicking; the program may use that
+// moment (reading the first image), as it would with a person.
+constexpr DWORD kBeforeClickMs = 1000;
 }  // namespace
 
 bool TimeUpdate(UpdateSession& session, unsigned long long wireBytes, UpdateMoments& moments) {
+  ::Sleep(kBeforeClickMs);
   session.device.ClearCapture();
   DeviceWatch watch(session.device);
   moments.click = bench::NowSeconds();

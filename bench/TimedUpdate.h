@@ -12,6 +12,7 @@ struct UpdateMoments {
   double lastByte = 0;    // the device held every byte of the run
 };
 
-// Clicks the update button of the session's program and waits until the
+// Clicks the update button of the session's program, a moment after it has
+// shown the device as attached (as a person does), and waits until the
 // device holds `wireBytes` after the identification request.
 bool TimeUpdate(UpdateSession& session, unsigned long long wireBytes, UpdateMoments& moments);

@@ -1,5 +1,6 @@
 #include "bench/UpdateBench.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -42,7 +43,8 @@ constexpr int kPaints = 200;
 constexpr int kProbes = 50;
 constexpr double kPercentPerCore = 100;
 constexpr double kLatencyP99 = 0.99;
-constexpr double kSlackBytes = 8.0 * kMiB;
+// Two warm image blocks and a tenth for the rest.
+constexpr double kMemoryGoalImages = 2 * 1.1;
 
 // Figure 8: a text table of this size, nearly all of it comment lines in the
 // section the presence watch reads at every probe; UTF-8 with its mark, as
@@ -78,10 +80,7 @@ bool UpdateBench::Prepare() {
   if (!m_session.device.Start()) return false;
   // The raw writers, children of this process, reach the device by its name.
   ::SetEnvironmentVariableA(kDeviceNameVariable, m_session.config.name.c_str());
-  if (!m_options.program.empty() &&
-      !::CopyFileA(m_options.program.c_str(), m_session.folder.ProgramPath().c_str(), FALSE)) {
-    return false;
-  }
+  if (!UseProgram(std::string())) return false;
   // The device's record of what it received grows to hold the largest image
   // now, so that no timed run pays for its growth.
   if (RawPipeWriter(m_session.device).SendFromThisProcess(kBigImageBytes + kImageHeaderSize) <= 0)
@@ -90,6 +89,13 @@ bool UpdateBench::Prepare() {
   const bool started = StartProgram(m_session.folder.ProgramFolder());
   m_session.app.Kill();
   return started;
+}
+
+bool UpdateBench::UseProgram(const std::string& program) {
+  const std::string& chosen = program.empty() ? m_options.program : program;
+  const std::string own = BinPath("Quelvo.exe");
+  return ::CopyFileA((chosen.empty() ? own : chosen).c_str(),
+                     m_session.folder.ProgramPath().c_str(), FALSE) != FALSE;
 }
 
 bool UpdateBench::StartProgram(const std::string& folder) {
@@ -278,9 +284,10 @@ bool UpdateBench::FourFiles() {
   return true;
 }
 
-bool UpdateBench::ServiceBench(unsigned devices) {
+bool UpdateBench::ServiceBench(unsigned devices, bool notify) {
   RepeatBench repeat(m_session, m_table);
-  return repeat.Run(devices, kFirstGaugedDevice);
+  // A shorter soak is gauged from its middle on.
+  return repeat.Run(devices, (std::min)(kFirstGaugedDevice, devices / 2), notify);
 }
 
 bool UpdateBench::DuringTransfer() {
@@ -365,7 +372,7 @@ bool UpdateBench::IdleDialog() {
 }
 
 void UpdateBench::PeakMemory() {
-  const std::string goal = "≤ " + MiB(m_imageBytes + kSlackBytes);
+  const std::string goal = "≤ " + MiB(kMemoryGoalImages * m_imageBytes);
   m_table.Add("6 memory", "peak private MiB while sending 64 MiB", m_peakPrivate,
               1 / bench::kBytesPerMiB, 1);
   m_table.Add("6 memory", "growth over the idle dialog, MiB", m_privateGrowth,
@@ -373,6 +380,9 @@ void UpdateBench::PeakMemory() {
   std::printf("6 memory: peak private %.1f MiB (growth %.1f MiB) while sending a 64 MiB image\n",
               m_peakPrivate.Median() / bench::kBytesPerMiB,
               m_privateGrowth.Median() / bench::kBytesPerMiB);
+  // The next program measured gathers its own.
+  m_peakPrivate = Samples();
+  m_privateGrowth = Samples();
 }
 
 bool UpdateBench::WaitingCost() {

@@ -20,6 +20,9 @@ struct BenchOptions {
   int bigRepetitions = 3;  // of runs with the 64 MiB image
   std::string outputPath;  // the Markdown table; empty: none
   std::string program;     // another Quelvo.exe to measure; empty: build/bin's
+  // An earlier Quelvo.exe: figures 2, 3, 4 and 9 are measured with it first,
+  // its rows marked "before", then with the program, marked "after".
+  std::string before;
   unsigned devices = 300;  // of the service bench, figure 9
 };
 
@@ -29,16 +32,20 @@ class UpdateBench {
 
   // The device listens, the program copy is ready and has shown its dialog once.
   bool Prepare();
+  // The program copy the figures run from now on: `program`, or the one
+  // Prepare took when empty.
+  bool UseProgram(const std::string& program);
 
-  bool RawLimit();                      // 1
-  bool SenderThroughput();              // 2
-  bool WholeUpdate();                   // 3
-  bool DuringTransfer();                // 4, and the samples of 6
-  bool IdleDialog();                    // 5
-  void PeakMemory();                    // 6
-  bool WaitingCost();                   // 7
-  bool LargeTextTable();                // 8
-  bool ServiceBench(unsigned devices);  // 9
+  bool RawLimit();          // 1
+  bool SenderThroughput();  // 2
+  bool WholeUpdate();       // 3
+  bool DuringTransfer();    // 4, and the samples of 6
+  bool IdleDialog();        // 5
+  void PeakMemory();        // 6
+  bool WaitingCost();       // 7
+  bool LargeTextTable();    // 8
+  // 9; `notify`: each attach is told of as Windows does.
+  bool ServiceBench(unsigned devices, bool notify);
 
  private:
   // The raw limit for the same payload, measured again right before a run,

@@ -1,5 +1,9 @@
 #include "device/PresenceWatch.h"
 
+#include <windows.h>
+// windows.h must come first.
+#include <dbt.h>
+
 #include "base/FixedText.h"
 #include "device/DeviceLibrary.h"
 #include "device/DriverInstaller.h"
@@ -26,19 +30,36 @@ PresenceWatch::PresenceWatch(PresenceHost& host, const PresenceFlags& flags)
 
 void PresenceWatch::Start() { m_host.SetPresenceTimer(presence::kFirstProbeDelayMs); }
 
-PresenceWatch::TickEnd PresenceWatch::OnTimer(UINT_PTR id) {
-  if (id != presence::kTimerId || m_bLibraryBoxOpen) return TickEnd::kPassOn;
+void PresenceWatch::OnDeviceChange(WPARAM event) {
+  if (event != DBT_DEVNODES_CHANGED && event != DBT_DEVICEARRIVAL) return;
+  // While the library box is open the tick would not probe anyway.
+  if (m_bStopped || m_bChangeTickDue || m_bLibraryBoxOpen) return;
+  m_bChangeTickDue = true;
+  // Through the presence timer, so that the tick is the dialog's usual one
+  // and a bench's wait hears of it. The update run may set the period over
+  // it as an image starts: the device is there then, and the period's tick
+  // clears the flag.
+  m_host.SetPresenceTimer(presence::kDeviceChangeDelayMs);
+}
 
-  UINT nextPeriod = presence::kDetachedPeriodMs;
+PresenceWatch::TickEnd PresenceWatch::OnTimer(UINT_PTR id) {
+  if (id != presence::kTimerId || m_bLibraryBoxOpen || m_bStopped) return TickEnd::kPassOn;
+  m_bChangeTickDue = false;
+
+  UINT nextPeriod = m_detachedPeriodMs;
   switch (ProbeDevice()) {
     case Probe::kNoLibrary:
       ShowLibraryUnloaded();
       return TickEnd::kHandled;
     case Probe::kFound:
+      m_waitingLibrary.Free();
       OnDeviceFound();
       nextPeriod = presence::kAttachedPeriodMs;
       break;
     case Probe::kMissing:
+      if (m_detachedPeriodMs == presence::kBenchDetachedPeriodMs && !m_waitingLibrary.Loaded()) {
+        m_waitingLibrary.Load(DeviceLibrary::kOpenDev);
+      }
       if (!OnDeviceMissing()) return TickEnd::kHandled;
       break;
   }

@@ -7,6 +7,7 @@
 // goes while an update is under way it ends the program.
 #include <windows.h>
 
+#include "device/DeviceLibrary.h"
 #include "device/PresenceHost.h"
 #include "device/PresenceTimer.h"
 
@@ -31,6 +32,22 @@ class PresenceWatch {
 
   // Sets the first tick, soon after the dialog has opened.
   void Start();
+  // A bench waits for its next device: while none is attached, probes come
+  // every presence::kBenchDetachedPeriodMs instead of the dialog's period,
+  // and the watch holds the device library meanwhile, so that a probe does
+  // not load and free it ten times a second.
+  void ProbeOftenWhileDetached() { m_detachedPeriodMs = presence::kBenchDetachedPeriodMs; }
+  // The system told of a device change (WM_DEVICECHANGE's event): a device
+  // arrived, or the device tree changed. The next tick comes at once; a
+  // burst of notifications brings one tick, not one each.
+  void OnDeviceChange(WPARAM event);
+  // The dialog has closed: no probe from now on, whatever tick or
+  // notification still reaches it.
+  void Stop() {
+    m_bStopped = true;
+    m_waitingLibrary.Free();
+  }
+  bool Stopped() const { return m_bStopped; }
   // One tick of a dialog timer; ticks of other timers are passed on.
   TickEnd OnTimer(UINT_PTR id);
 
@@ -49,4 +66,12 @@ class PresenceWatch {
   // While the "library unloaded" box is open, ticks that arrive in its modal
   // loop are let through without probing, so boxes never stack up.
   bool m_bLibraryBoxOpen = false;
+  // A device change has brought the next tick forward and it has not come
+  // yet: further notifications add nothing.
+  bool m_bChangeTickDue = false;
+  bool m_bStopped = false;
+  UINT m_detachedPeriodMs = presence::kDetachedPeriodMs;
+  // Held while a bench waits for a device; each probe's own load then takes
+  // this copy.
+  DeviceLibrary m_waitingLibrary;
 };

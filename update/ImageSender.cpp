@@ -214,8 +214,9 @@ UINT __cdecl ImageSendThread(LPVOID param) {
                           : SendImage(view, g_hPipeOut, g_pImage, g_nImageSize);
   if (end == SendEnd::kSent) view.ShowImageSent();
 
-  // A block the system may still read is left to it on purpose.
-  if (end != SendEnd::kFailedImageInUse) ::HeapFree(::GetProcessHeap(), 0, g_pImage);
+  // A block the system may still read is left to it on purpose: the run
+  // neither frees nor reuses it.
+  g_bImageLeftInUse.store(end == SendEnd::kFailedImageInUse ? 1 : 0, std::memory_order_relaxed);
   g_pImage = nullptr;
   ::CloseHandle(g_hPipeOut);
   g_hPipeOut = INVALID_HANDLE_VALUE;

@@ -8,7 +8,9 @@
 // no byte twice. The next chunk's write is issued while the device takes the
 // one before; a write that does not complete ends the stage, the one after
 // it cancelled.
-// It owns the image block and the pipe from its start and releases both.
+// It reads the image block, which stays the run's, and owns the pipe from its
+// start and closes it. A write it leaves in flight that the system may still
+// read from the block is said in g_bImageLeftInUse.
 // Ends by setting g_bStageDone when every byte went out, or g_bStageFailed
 // when a write failed (a broken pipe), a chunk was not taken in time or the
 // block holds no whole image; sets neither when told to stop

@@ -4,6 +4,7 @@
 
 BYTE* g_pImage = nullptr;
 DWORD g_nImageSize = 0;
+std::atomic<LONG> g_bImageLeftInUse{0};
 std::atomic<DWORD> g_nImageSent{0};
 HANDLE g_hPipeOut = INVALID_HANDLE_VALUE;
 std::atomic<LONG> g_bStageDone{0};

@@ -11,10 +11,15 @@
 
 class PipeCalls;
 
-// The current update image (header and payload), owned by the image sender
-// from its start until it frees the block.
+// The current update image (header and payload), in a block the run owns;
+// the image sender reads it from its start until it ends or sets its done
+// flag, and the run keeps the block for the next image.
 extern BYTE* g_pImage;
 extern DWORD g_nImageSize;
+// Set by the image sender before its failed flag when it leaves a write in
+// flight that the system may still read from the block: the run then leaves
+// the block to the system, neither freed nor used again.
+extern std::atomic<LONG> g_bImageLeftInUse;
 // Payload bytes the device has taken, in whole writes; read by the run once
 // the sender has ended.
 extern std::atomic<DWORD> g_nImageSent;

@@ -1,5 +1,6 @@
 #include "update/UpdateFile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -46,14 +47,12 @@ HeaderCheck CheckUpdateHeader(const char* path, BYTE (&header)[kHeaderCheckSize]
 
 bool SendFlagSet(const BYTE (&header)[kHeaderCheckSize]) { return header[kSendFlagOffset] != 0; }
 
-bool LoadUpdateImage(const char* path, const BYTE (&checked)[kHeaderCheckSize],
-                     UniqueHeapBlock& image, DWORD& size, ImageTaken& taken) {
-  UniqueHeapBlock block;
+bool LoadUpdateImage(const char* path, const BYTE (&checked)[kHeaderCheckSize], ImageBlock& block,
+                     DWORD& size, ImageTaken& taken) {
   DWORD got = 0;
   ImageTaken read;
   if (!ReadWholeFile(path, block, got, read)) return false;
-  if (!IsCheckedImage(static_cast<const BYTE*>(block.get()), got, checked)) return false;
-  image = std::move(block);
+  if (!IsCheckedImage(block.Data(), got, checked)) return false;
   size = got;
   taken = std::move(read);
   return true;
@@ -83,7 +82,8 @@ bool StampOfFile(const char* path, FileStamp& stamp) {
   return true;
 }
 
-bool ReadWholeFile(const char* path, UniqueHeapBlock& image, DWORD& size, ImageTaken& taken) {
+bool ReadWholeFile(const char* path, ImageBlock& block, DWORD& size, ImageTaken& taken,
+                   FileReads& reads, const std::atomic<bool>* letGo) {
   UniqueHandle file(CreateFileUtf8(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, 0));
   if (!file) return false;
   BY_HANDLE_FILE_INFORMATION info;
@@ -92,14 +92,20 @@ bool ReadWholeFile(const char* path, UniqueHeapBlock& image, DWORD& size, ImageT
   if (info.nFileSizeHigh != 0) return false;
   const DWORD length = info.nFileSizeLow;
 
-  UniqueHeapBlock block(::HeapAlloc(::GetProcessHeap(), 0, length ? length : 1));
-  if (!block) return false;
+  BYTE* bytes = block.Reserve(length);
+  if (!bytes) return false;
   DWORD got = 0;
-  if (!::ReadFile(file.get(), block.get(), length, &got, nullptr) || got != length) return false;
+  while (got < length) {
+    if (letGo && letGo->load(std::memory_order_acquire)) return false;
+    const DWORD piece = (std::min)(length - got, kReadPieceBytes);
+    DWORD read = 0;
+    // A piece that reads short: the file shrank meanwhile.
+    if (!reads.Read(file.get(), bytes + got, piece, &read) || read != piece) return false;
+    got += read;
+  }
   // Hashed here, once, from the block that goes out: on the read-ahead
   // thread this costs the stage nothing.
-  if (!Sha256().OfBytes(block.get(), got, taken.sha256)) taken.sha256.clear();
-  image = std::move(block);
+  if (!Sha256().OfBytes(bytes, got, taken.sha256)) taken.sha256.clear();
   size = got;
   taken.stamp.size = length;
   taken.stamp.written = info.ftLastWriteTime;

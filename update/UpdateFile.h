@@ -3,10 +3,13 @@
 // header bytes mean anything to the updater: the marker and the send flag.
 // The first 20 bytes are the start command the device receives before the
 // payload; the rest of the header never leaves the host.
+#include <atomic>
 #include <string>
 
 #include "base/FixedText.h"
 #include "base/UniqueResource.h"
+#include "update/FileReads.h"
+#include "update/ImageBlock.h"
 
 constexpr DWORD kImageHeaderSize = 1024;
 constexpr DWORD kStartCommandSize = 20;
@@ -17,6 +20,10 @@ constexpr DWORD kHeaderCheckSize = kImageHeaderSize + kSmallestPayloadSize;
 constexpr BYTE kImageMarker = '#';
 constexpr DWORD kMarkerOffset = 0;
 constexpr DWORD kSendFlagOffset = 1;
+// An image is read in pieces of at most this many bytes: some network shares
+// refuse a single read of tens of MiB (ERROR_NO_SYSTEM_RESOURCES), and a
+// read that is let go stops at the next piece.
+constexpr DWORD kReadPieceBytes = 4 * 1024 * 1024;
 
 enum class HeaderCheck {
   kAbsent,      // nothing of that name: the stage is skipped without a message
@@ -59,20 +66,23 @@ struct ImageTaken {
   bool HashIs(const std::string& hex) const;
 };
 
-// Reads the whole file into one heap block, which must be the file whose
-// header passed: at least kHeaderCheckSize bytes, marked, its send flag set
-// and its first kHeaderCheckSize bytes those of `checked`. False when the
-// file cannot be opened, is 4 GiB or larger (its size would not fit the
-// device's 32-bit count), cannot be allocated, reads short or is not what was
-// checked (changed in between); nothing is then kept. `taken`: the file's
-// stamp while it was read and the hash of the block.
-bool LoadUpdateImage(const char* path, const BYTE (&checked)[kHeaderCheckSize],
-                     UniqueHeapBlock& image, DWORD& size, ImageTaken& taken);
+// Reads the whole file into `block`, which must be the file whose header
+// passed: at least kHeaderCheckSize bytes, marked, its send flag set and its
+// first kHeaderCheckSize bytes those of `checked`. False when the file cannot
+// be opened, is 4 GiB or larger (its size would not fit the device's 32-bit
+// count), does not fit in memory, reads short or is not what was checked
+// (changed in between); what the block holds then means nothing. `size` is
+// the image's; `taken`: the file's stamp while it was read and the hash of
+// the block.
+bool LoadUpdateImage(const char* path, const BYTE (&checked)[kHeaderCheckSize], ImageBlock& block,
+                     DWORD& size, ImageTaken& taken);
 
-// The whole file in one heap block, its stamp while it was read (no writer
-// can open it meanwhile) and the hash of the block. False as
-// LoadUpdateImage, checks aside.
-bool ReadWholeFile(const char* path, UniqueHeapBlock& image, DWORD& size, ImageTaken& taken);
+// The whole file in `block`, its stamp while it was read (no writer can
+// open it meanwhile) and the hash of the block, read in pieces through
+// `reads`. False as LoadUpdateImage, checks aside, and when `letGo` is set
+// before a piece: the file is then closed at once.
+bool ReadWholeFile(const char* path, ImageBlock& block, DWORD& size, ImageTaken& taken,
+                   FileReads& reads = FileReads::Real(), const std::atomic<bool>* letGo = nullptr);
 // `image` is the file whose header passed: marked, its send flag set and its
 // first kHeaderCheckSize bytes those of `checked`.
 bool IsCheckedImage(const BYTE* image, DWORD size, const BYTE (&checked)[kHeaderCheckSize]);

@@ -91,6 +91,7 @@ void UpdateRun::Run() {
     if (endedEarly && !m_closeRequested) m_host.EnableUpdateButton();
   }
   m_preload.Abandon();
+  if (!m_keepImagesWarm) m_blocks.Release();
   m_library.Free();
   ReportRunEnd();
   m_timerResolution.End();
@@ -246,9 +247,29 @@ void UpdateRun::FixPlan() {
 void UpdateRun::ReadAhead(int stage) {
   for (; stage < kStageCount; ++stage) {
     if (!m_state.stageFile[stage]) continue;
-    m_preload.Start(StagePath(stage));
+    m_preload.Start(StagePath(stage), m_blocks.ForNext());
     return;
   }
+}
+
+void UpdateRun::ReadFirstImageAhead() {
+  if (m_phase != RunPhase::kIdle) return;
+  std::string folder;
+  if (!m_host.UpdateFolder(folder)) return;
+  // The run fixes its own plan as it starts; a read of another file than
+  // its first is let go then.
+  const RunPlan plan = RunPlan::Fix(folder);
+  for (const PlannedStage& stage : plan.stages) {
+    if (!stage.present) continue;
+    m_preload.Start(stage.path.c_str(), m_blocks.ForNext());
+    return;
+  }
+}
+
+void UpdateRun::ReleaseImages() {
+  if (m_phase != RunPhase::kIdle) return;
+  m_preload.Abandon();
+  m_blocks.Release();
 }
 
 bool UpdateRun::FinishReadAhead(int stage) {
@@ -263,16 +284,17 @@ bool UpdateRun::FinishReadAhead(int stage) {
   return false;
 }
 
-bool UpdateRun::TakeImage(int stage, const BYTE (&header)[kHeaderCheckSize], UniqueHeapBlock& image,
-                          DWORD& size) {
+bool UpdateRun::TakeImage(int stage, const BYTE (&header)[kHeaderCheckSize], DWORD& size) {
   const char* path = StagePath(stage);
-  const bool readAhead = m_preload.Take(path, header, image, size, m_image);
+  ImageBlock& block = m_blocks.ForNext();
+  const bool readAhead = m_preload.Take(path, block, header, size, m_image);
   // Said, not left silent: the stage line would go on showing the file as
   // being sent. Only the file that was checked is sent.
-  if (!readAhead && !LoadUpdateImage(path, header, image, size, m_image)) {
+  if (!readAhead && !LoadUpdateImage(path, header, block, size, m_image)) {
     EndWith(RunEnd::kFileNotLoaded);
     return false;
   }
+  m_blocks.Taken();
   m_imageTaken = true;
   return true;
 }
@@ -330,10 +352,9 @@ UpdateRun::StageEnd UpdateRun::SendStageImage(int stage, const BYTE (&header)[kH
   // A pipe that did not open would leave the sender retrying for nothing.
   UniqueHandle pipe = OpenPipeOut();
   if (!pipe) return StageEnd::kEndRun;
-  UniqueHeapBlock image;
   DWORD size = 0;
-  if (!TakeImage(stage, header, image, size)) return StageEnd::kEndRun;
-  UniqueHandle sender = StartSender(image, size, pipe);
+  if (!TakeImage(stage, header, size)) return StageEnd::kEndRun;
+  UniqueHandle sender = StartSender(size, pipe);
   if (!sender) {
     EndWith(RunEnd::kNoWorkerThread);
     return StageEnd::kEndRun;
@@ -344,9 +365,10 @@ UpdateRun::StageEnd UpdateRun::SendStageImage(int stage, const BYTE (&header)[kH
   return AwaitSender(sender.get());
 }
 
-UniqueHandle UpdateRun::StartSender(UniqueHeapBlock& image, DWORD size, UniqueHandle& pipe) {
-  g_pImage = static_cast<BYTE*>(image.get());
+UniqueHandle UpdateRun::StartSender(DWORD size, UniqueHandle& pipe) {
+  g_pImage = m_blocks.Sending().Data();
   g_nImageSize = size;
+  g_bImageLeftInUse.store(0, std::memory_order_relaxed);
   g_nImageSent.store(0, std::memory_order_relaxed);
   g_hPipeOut = pipe.get();
   g_bStageFailed.store(0, std::memory_order_relaxed);
@@ -361,8 +383,7 @@ UniqueHandle UpdateRun::StartSender(UniqueHeapBlock& image, DWORD size, UniqueHa
     g_hPipeOut = INVALID_HANDLE_VALUE;
     return sender;
   }
-  // The sender owns the image and the pipe from here on and frees both.
-  image.release();
+  // The sender owns the pipe from here on and closes it.
   pipe.release();
   return sender;
 }
@@ -378,6 +399,7 @@ UpdateRun::StageEnd UpdateRun::AwaitSender(HANDLE sender) {
   const bool done = g_bStageDone.load(std::memory_order_acquire) != 0;
   const bool failed = g_bStageFailed.load(std::memory_order_acquire) != 0;
   m_payloadSent = g_nImageSent.load(std::memory_order_relaxed);
+  if (g_bImageLeftInUse.load(std::memory_order_relaxed)) m_blocks.Sending().LeaveToSystem();
   m_observer.ImageEnded(done || (!failed && m_closeRequested));
 
   if (done) {

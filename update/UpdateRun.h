@@ -12,6 +12,7 @@
 #include "device/TimerResolution.h"
 #include "framework/AfxString.h"
 #include "framework/MessagePump.h"
+#include "update/ImageBlocks.h"
 #include "update/ImagePreload.h"
 #include "update/RunEnd.h"
 #include "update/RunObserver.h"
@@ -61,6 +62,17 @@ class UpdateRun {
   // ends do not end the program, only notes why the run is to end.
   void ExitAfterFatalBox();
 
+  // While no run is under way and the device is there: reads the first
+  // image of the update folder ahead, so that a click finds it in memory
+  // (its stamp and header are checked then, as for every image read ahead).
+  void ReadFirstImageAhead();
+  // A bench keeps its image blocks warm from device to device
+  // (update/ImageBlocks.h); otherwise they are released as each run ends.
+  void KeepImagesWarm() { m_keepImagesWarm = true; }
+  // While no run is under way: lets go of a read ahead and releases the
+  // image blocks.
+  void ReleaseImages();
+
   // For the tests: no system call tells a process which timer periods it asked for.
   bool HoldsTimerResolution() const { return m_timerResolution.Held(); }
 
@@ -100,13 +112,13 @@ class UpdateRun {
   bool FinishReadAhead(int stage);
   // The checked image of `stage`: read ahead, or read now. False when the
   // run ends, its reason shown.
-  bool TakeImage(int stage, const BYTE (&header)[kHeaderCheckSize], UniqueHeapBlock& image,
-                 DWORD& size);
+  bool TakeImage(int stage, const BYTE (&header)[kHeaderCheckSize], DWORD& size);
   void ClearStageLines();
   StageEnd RunStage(int stage);
   StageEnd SendStageImage(int stage, const BYTE (&header)[kHeaderCheckSize]);
-  // Hands the image and the pipe to a new sender, which frees both.
-  UniqueHandle StartSender(UniqueHeapBlock& image, DWORD size, UniqueHandle& pipe);
+  // Hands the image taken last and the pipe to a new sender, which closes
+  // the pipe.
+  UniqueHandle StartSender(DWORD size, UniqueHandle& pipe);
   StageEnd AwaitSender(HANDLE sender);
   void PumpUntilStageEnds(HANDLE sender);
   // Tells the observer the bar's position when it has changed.
@@ -129,6 +141,10 @@ class UpdateRun {
   RunEnd m_stageEnd = RunEnd::kStageSkippedAbsent;
   // How a close that came while the run could not end at once ends it.
   RunEnd m_closeEnd = RunEnd::kClosed;
+  // Declared before the read ahead, which may still read into one of them
+  // until it is let go.
+  ImageBlocks m_blocks;
+  bool m_keepImagesWarm = false;
   ImagePreload m_preload;
   // Loaded for the whole run, so that no open pays for loading it.
   DeviceLibrary m_library;

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 // windows.h must come first.
+#include <dbt.h>
 #include <tlhelp32.h>
 
 #include <cstring>
@@ -136,6 +137,73 @@ TEST_F(PresenceWatchRules, TicksOfAnotherTimerArePassedOnUnprobed) {
   EXPECT_EQ(watch.OnTimer(presence::kTimerId + 1), PresenceWatch::TickEnd::kPassOn);
   EXPECT_TRUE(dialog.StatusTexts().empty());
   EXPECT_FALSE(deviceReady);
+}
+
+// A device change the system tells of brings the next probe forward; only
+// a device's arrival or a change of the device tree does.
+struct ChangeCase {
+  const char* name;
+  WPARAM event;
+  bool bringsProbe;
+};
+
+class DeviceChange : public WatchWithFakeDialog, public testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(DeviceChange, BringsTheNextTickForwardWithoutProbingInTheNotification) {
+  watch.OnDeviceChange(GetParam().event);
+  const std::vector<UINT> brought = {presence::kDeviceChangeDelayMs};
+  EXPECT_EQ(dialog.TimerPeriods(), GetParam().bringsProbe ? brought : std::vector<UINT>{});
+  // The probe comes with the tick: a notification's handler does not load
+  // the library and open the device itself.
+  EXPECT_TRUE(dialog.StatusTexts().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Events, DeviceChange,
+    testing::Values(ChangeCase{"DeviceTreeChanged", DBT_DEVNODES_CHANGED, true},
+                    ChangeCase{"DeviceArrived", DBT_DEVICEARRIVAL, true},
+                    ChangeCase{"DeviceRemoved", DBT_DEVICEREMOVECOMPLETE, false},
+                    ChangeCase{"ConfigurationChanged", DBT_CONFIGCHANGED, false}),
+    [](const testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PresenceWatchRules, ABurstOfDeviceChangesBringsOneProbe) {
+  surroundings.device().Unplug();
+  Tick();
+  surroundings.device().Attach();
+  // A plug-in is told of several times over.
+  for (int i = 0; i < 5; ++i) watch.OnDeviceChange(DBT_DEVNODES_CHANGED);
+  watch.OnDeviceChange(DBT_DEVICEARRIVAL);
+  const UINT brought = presence::kDeviceChangeDelayMs;
+  EXPECT_EQ(dialog.TimerPeriods(), (std::vector<UINT>{kDetached, brought}));
+  Tick();
+  EXPECT_TRUE(deviceReady);
+  EXPECT_EQ(dialog.TimerPeriods(), (std::vector<UINT>{kDetached, brought, kAttached}));
+  // Once the tick has come, the next change brings the next one.
+  watch.OnDeviceChange(DBT_DEVNODES_CHANGED);
+  watch.OnDeviceChange(DBT_DEVNODES_CHANGED);
+  EXPECT_EQ(dialog.TimerPeriods(), (std::vector<UINT>{kDetached, brought, kAttached, brought}));
+}
+
+TEST_F(PresenceWatchRules, NothingIsProbedOnceTheDialogHasClosed) {
+  watch.Stop();
+  watch.OnDeviceChange(DBT_DEVNODES_CHANGED);
+  watch.OnDeviceChange(DBT_DEVICEARRIVAL);
+  EXPECT_EQ(Tick(), PresenceWatch::TickEnd::kPassOn);
+  EXPECT_TRUE(dialog.TimerPeriods().empty());
+  EXPECT_TRUE(dialog.StatusTexts().empty());
+  EXPECT_FALSE(deviceReady);
+}
+
+// A bench probes often only while it waits for a device: an attached device
+// is probed at the dialog's period.
+TEST_F(PresenceWatchRules, ABenchProbesOftenOnlyWhileNoDeviceIsAttached) {
+  watch.ProbeOftenWhileDetached();
+  surroundings.device().Unplug();
+  Tick();
+  surroundings.device().Attach();
+  Tick();
+  EXPECT_EQ(dialog.TimerPeriods(),
+            (std::vector<UINT>{presence::kBenchDetachedPeriodMs, kAttached}));
 }
 
 // True once no installer started from `folder` runs any more.

@@ -11,6 +11,7 @@
 #include "desktop/RunSurroundings.h"
 #include "harness/support/TempFolder.h"
 #include "harness/support/TestFiles.h"
+#include "update/ImageBlock.h"
 #include "update/RunEnd.h"
 #include "update/UpdateFile.h"
 
@@ -71,7 +72,7 @@ class RunEndTest : public ::testing::Test {
 
   // The file's image as a stage takes it; null when it cannot be read.
   const ImageTaken* Take(const std::string& path) {
-    UniqueHeapBlock image;
+    ImageBlock image;
     DWORD size = 0;
     return ReadWholeFile(path.c_str(), image, size, taken) ? &taken : nullptr;
   }

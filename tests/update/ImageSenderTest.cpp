@@ -16,6 +16,7 @@
 #include "harness/session/UpdateImages.h"
 #include "harness/session/WireReference.h"
 #include "tests/update/ScopedSenderSetup.h"
+#include "update/ImageBlock.h"
 #include "update/SenderView.h"
 #include "update/SharedState.h"
 #include "update/UpdateFile.h"
@@ -71,11 +72,11 @@ class SenderWithDevice : public ::testing::Test {
                                 GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_OVERLAPPED, nullptr);
     ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
-    void* block = ::HeapAlloc(::GetProcessHeap(), 0, image.size());
-    ASSERT_NE(block, nullptr);
-    if (!image.empty()) std::memcpy(block, image.data(), image.size());
-    // The sender owns the block and the pipe from its start and frees both.
-    g_pImage = static_cast<BYTE*>(block);
+    ASSERT_NE(block.Reserve(static_cast<DWORD>(image.size())), nullptr);
+    if (!image.empty()) std::memcpy(block.Data(), image.data(), image.size());
+    // The sender reads the block, which stays the test's, and owns the pipe
+    // from its start.
+    g_pImage = block.Data();
     g_nImageSize = static_cast<DWORD>(image.size());
     g_nImageSent = 0;
     g_hPipeOut = pipe;
@@ -83,8 +84,11 @@ class SenderWithDevice : public ::testing::Test {
     UniqueHandle sender = AfxBeginThread(ImageSendThread, static_cast<SenderView*>(&view));
     ASSERT_TRUE(sender);
     ASSERT_EQ(::WaitForSingleObject(sender.get(), kSenderLimitMs), WAIT_OBJECT_0);
+    // As the run does with a block the system may still read.
+    if (g_bImageLeftInUse.load()) block.LeaveToSystem();
   }
 
+  ImageBlock block;
   DeviceEmulatorConfig config;
   std::unique_ptr<DeviceEmulator> device;
   RecordingView view;

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "base/UniqueResource.h"
 #include "device/PipeCalls.h"
@@ -214,6 +215,63 @@ TEST_F(UpdateRunPhases, AFailedTransferLetsTheWholeUpdateBeTriedAgain) {
   EXPECT_EQ(dialog.Boxes().size(), 1u);
   EXPECT_EQ(surroundings.device().Bytes(), Concat({Truncated(everything, taken), everything}));
   EXPECT_EQ(dialog.EnableCount(), 1);
+}
+
+// The images take turns in two warm blocks: the next image is read into the
+// block the image before last used, never into the one being sent (which
+// would reach the device mixed); a bench keeps both for its next device.
+TEST_F(UpdateRunPhases, ImagesTakeTurnsInTwoWarmBlocksThatABenchKeepsForItsNextDevice) {
+  // The two largest first, so that no block has to grow.
+  const size_t payloads[kStageCount] = {40 * kChunkSize, 36 * kChunkSize, 20 * kChunkSize,
+                                        12 * kChunkSize + 7};
+  Bytes device = kRequest;
+  for (int stage = 0; stage < kStageCount; ++stage) {
+    const Bytes image = MakeImage(payloads[stage], 60 + stage);
+    ASSERT_TRUE(surroundings.AddFile(kUpdateStages[stage].fileName, image));
+    const Bytes sent = wire::OnTheWire(image);
+    device.insert(device.end(), sent.begin(), sent.end());
+  }
+  // Slow enough that each next image is read while the one before goes out.
+  surroundings.device().SetReadDelay(kSlowReadMs);
+  std::vector<const BYTE*> blocks;
+  dialog.onSenderStart = [&] { blocks.push_back(g_pImage); };
+  run.KeepImagesWarm();
+  run.Run();
+  EXPECT_EQ(surroundings.device().Bytes(), device);
+  run.Run();
+  EXPECT_EQ(surroundings.device().Bytes(), Concat({device, device}));
+  ASSERT_EQ(blocks.size(), 2u * kStageCount);
+  EXPECT_NE(blocks[0], blocks[1]);
+  for (size_t image = 2; image < blocks.size(); ++image) {
+    EXPECT_EQ(blocks[image], blocks[image - 2]) << "image " << image;
+  }
+}
+
+// The first file is read as soon as the device is there, before any click;
+// the click sends it as it is then, rewritten in between or not.
+TEST_F(UpdateRunPhases, TheFirstFileReadBeforeTheClickGoesOutAsItIsAtTheClick) {
+  const Bytes first = MakeImage(8 * kChunkSize, 70);
+  // The same size and header: only the write time tells it apart.
+  Bytes rewritten = first;
+  rewritten.back() ^= 0xFF;
+  ASSERT_TRUE(surroundings.AddFile(kUpdateStages[0].fileName, first));
+  run.ReadFirstImageAhead();
+  run.Run();
+  const Bytes once = Concat({kRequest, wire::OnTheWire(first)});
+  EXPECT_EQ(surroundings.device().Bytes(), once);
+
+  run.ReadFirstImageAhead();
+  // A later write time, whatever the file system's resolution; the file is
+  // free again once its read ahead has ended.
+  ::Sleep(20);
+  bool written = false;
+  for (int tries = 0; tries < 100 && !written; ++tries) {
+    written = surroundings.AddFile(kUpdateStages[0].fileName, rewritten);
+    if (!written) ::Sleep(10);
+  }
+  ASSERT_TRUE(written);
+  run.Run();
+  EXPECT_EQ(surroundings.device().Bytes(), Concat({once, kRequest, wire::OnTheWire(rewritten)}));
 }
 
 TEST_F(UpdateRunPhases, ADevicePausingInsideAChunkGetsTheRestOfItAndNoByteTwice) {
