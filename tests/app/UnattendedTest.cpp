@@ -48,7 +48,16 @@ constexpr DWORD kAttachAfterMs = 3000;
 constexpr unsigned kTimeLimitSeconds = 5;
 constexpr ULONGLONG kLimitSlackMs = 8000;
 
-enum class Files { kNone, kEveryStage, kFirstNotMarked, kFirstTooShort, kEveryFlagZero, kMixed };
+// kNoFolder: the folder /folder names does not exist; kNone: it is empty.
+enum class Files {
+  kNoFolder,
+  kNone,
+  kEveryStage,
+  kFirstNotMarked,
+  kFirstTooShort,
+  kEveryFlagZero,
+  kMixed
+};
 
 struct Context {
   UpdateSession& session;
@@ -80,6 +89,7 @@ std::vector<Bytes> EveryStageImage() {
 std::vector<Bytes> FolderImages(Files files) {
   std::vector<Bytes> images = EveryStageImage();
   switch (files) {
+    case Files::kNoFolder:
     case Files::kNone:
       return {};
     case Files::kEveryStage:
@@ -141,6 +151,9 @@ const UnattendedCase kCases[] = {
      nullptr,
      {}},
     {"NoUpdateFile", RunEnd::kNoUpdateFile, 1, Files::kNone, nullptr, true, "", nullptr, {}},
+    // Counted as a folder without files, not as one whose files are all
+    // there: a run would wait for the device and fail at the first file.
+    {"FolderMissing", RunEnd::kNoUpdateFile, 1, Files::kNoFolder, nullptr, true, "", nullptr, {}},
     {"EveryFileMarkedNotToSend",
      RunEnd::kNothingMarkedToSend,
      1,
@@ -317,7 +330,9 @@ TEST_P(Unattended, EndsAsItsRowSays) {
   const UnattendedCase& c = GetParam();
   const EndRow& row = EndRowOf(c.end);
   ASSERT_EQ(static_cast<int>(row.exitCode), c.exitCode);
-  ASSERT_TRUE(::CreateDirectoryA(FilesFolder().c_str(), nullptr));
+  if (c.files != Files::kNoFolder) {
+    ASSERT_TRUE(::CreateDirectoryA(FilesFolder().c_str(), nullptr));
+  }
   const std::vector<Bytes> images = FolderImages(c.files);
   for (size_t stage = 0; stage < images.size(); ++stage) {
     if (images[stage].empty()) continue;

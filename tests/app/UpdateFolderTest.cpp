@@ -64,6 +64,18 @@ std::string RememberedChoice() {
   return uidriver::Utf8Of(value);
 }
 
+// The user's Downloads folder; empty when this prefix has none.
+std::string DownloadsFolder() {
+  wchar_t* downloads = nullptr;
+  if (::SHGetKnownFolderPath(FOLDERID_Downloads, 0, nullptr, &downloads) != S_OK) {
+    return std::string();
+  }
+  const std::string folder = uidriver::Utf8Of(downloads);
+  ::CoTaskMemFree(downloads);
+  if (::GetFileAttributesW(Wide(folder).c_str()) == INVALID_FILE_ATTRIBUTES) return std::string();
+  return folder;
+}
+
 // A DROPFILES block naming `path`, written into the program's memory, as
 // the shell hands one over; the program frees it with DragFinish.
 bool PostDrop(const uidriver::AppProcess& app, HWND dialog, const std::string& path) {
@@ -170,15 +182,44 @@ TEST_F(UpdateFolder, AnInstalledCopyInItsOwnFolderLooksInTheRememberedOneElseDow
 
   // Nothing remembered: the user's Downloads folder.
   ForgetChoice();
-  wchar_t* downloads = nullptr;
-  ASSERT_EQ(::SHGetKnownFolderPath(FOLDERID_Downloads, 0, nullptr, &downloads), S_OK);
-  const std::string downloadsFolder = uidriver::Utf8Of(downloads);
-  ::CoTaskMemFree(downloads);
-  if (::GetFileAttributesW(Wide(downloadsFolder).c_str()) == INVALID_FILE_ATTRIBUTES) {
-    GTEST_SKIP() << "this prefix has no Downloads folder";
-  }
+  const std::string downloadsFolder = DownloadsFolder();
+  if (downloadsFolder.empty()) GTEST_SKIP() << "this prefix has no Downloads folder";
   ASSERT_TRUE(session.Start(how)) << session.FailedStep();
   EXPECT_TRUE(session.WaitForText(IDC_STAGE_TEXT, FolderLine(downloadsFolder)))
+      << session.Text(IDC_STAGE_TEXT).value_or("(none)");
+}
+
+// The program's own folder comes before the remembered one: a copy started
+// there with update files beside it sends those, and names no other folder.
+TEST_F(UpdateFolder, ACopyInItsOwnFolderWithUpdateFilesBesideItUsesThose) {
+  AddFiles();
+  ASSERT_TRUE(RememberChoice(chosen));
+  const Bytes own = MakeImage(wire::kChunkBytes + 5, 3);
+  ASSERT_TRUE(WriteBytes(session.folder.InProgramFolder(kUpdateStages[kFirstStage].fileName), own));
+  StartHow how;
+  how.currentFolder = session.folder.ProgramFolder();
+  ASSERT_TRUE(session.Start(how)) << session.FailedStep();
+  EXPECT_EQ(session.Text(IDC_STAGE_TEXT).value_or("").find(kChosenFolder), std::string::npos);
+
+  const Bytes expected = Concat({wire::Request(), wire::OnTheWire(own)});
+  ASSERT_TRUE(session.RunUpdateUntil(expected.size()));
+  EXPECT_TRUE(session.WaitForText(IDC_STAGE_TEXT, SampleText(lang::kUpdateComplete)));
+  EXPECT_EQ(session.device.Bytes(), expected);
+}
+
+// A remembered folder that was deleted since is passed over for Downloads.
+TEST_F(UpdateFolder, ARememberedFolderDeletedSinceIsNeitherNamedNorUsed) {
+  ASSERT_TRUE(RememberChoice(chosen));
+  ASSERT_TRUE(::RemoveDirectoryW(Wide(chosen).c_str()));
+  StartHow how;
+  how.currentFolder = session.folder.ProgramFolder();
+  ASSERT_TRUE(session.Start(how)) << session.FailedStep();
+  const std::string downloadsFolder = DownloadsFolder();
+  if (!downloadsFolder.empty()) {
+    EXPECT_TRUE(session.WaitForText(IDC_STAGE_TEXT, FolderLine(downloadsFolder)))
+        << session.Text(IDC_STAGE_TEXT).value_or("(none)");
+  }
+  EXPECT_EQ(session.Text(IDC_STAGE_TEXT).value_or("").find(kChosenFolder), std::string::npos)
       << session.Text(IDC_STAGE_TEXT).value_or("(none)");
 }
 
