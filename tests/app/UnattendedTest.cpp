@@ -291,10 +291,10 @@ const UnattendedCase kCases[] = {
 const RunEnd kShownElsewhere[] = {
     RunEnd::kNoDevice,          // /auto starts no run without a device: UpdatingFlag
     RunEnd::kNoReply,           // a listener stuck in the library: UpdateRunPhases
-    RunEnd::kFileNotLoaded,     // changed between check and load: the file campaign
+    RunEnd::kFileNotLoaded,     // changed between check and load: FileReplacedAfterItsCheck
     RunEnd::kNoWorkerThread,    // no thread to be had: not provoked
-    RunEnd::kSenderUnfinished,  // a sender ends with a flag unless stopped: not provoked
-    RunEnd::kDeviceGone,        // the watch finds a lost device first: not provoked
+    RunEnd::kSenderUnfinished,  // a sender stopped untold: UpdateRunPhases
+    RunEnd::kDeviceGone,        // the device gone before its stage: UpdateRunPhases
     RunEnd::kAnotherCopy,       // OneCopyTest
     RunEnd::kLogRefused,        // LogFileTest
     RunEnd::kReportRefused,     // BenchLoopTest
