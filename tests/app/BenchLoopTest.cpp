@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "harness/session/ProcessGauge.h"
+#include "harness/session/StageImages.h"
 #include "harness/session/UpdateImages.h"
 #include "harness/session/UpdateSession.h"
 #include "harness/session/WireReference.h"
@@ -26,25 +27,14 @@
 
 namespace {
 
-constexpr char kFilesFolder[] = "update files";
 constexpr char kReportName[] = "bench report.jsonl";
 constexpr DWORD kDeviceBoundMs = 30000;
 constexpr DWORD kExitBoundMs = 30000;
 // Into the first image of a device: unplugged mid-image.
 constexpr unsigned long long kUnplugAfterBytes = 1 + wire::kStartCommandBytes + 5000;
+static_assert(kUnplugAfterBytes < 1 + wire::kStartCommandBytes + kFirstStagePayload,
+              "inside the first image");
 constexpr DWORD kDeviceLostCode = 7;
-
-std::vector<Bytes> BenchImages() {
-  return {MakeImage(8 * wire::kChunkBytes, 1), MakeImage(wire::kChunkBytes + 1, 2), MakeImage(4, 3),
-          MakeImage(3000, 4)};
-}
-
-std::string ReadText(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -79,7 +69,7 @@ std::string Sha256Hex(const Bytes& bytes) {
 
 class BenchLoop : public ::testing::Test {
  protected:
-  BenchLoop() : images(BenchImages()) {
+  BenchLoop() : images(EveryStageImage()) {
     expected = wire::Request();
     for (const Bytes& image : images) expected = Concat({expected, wire::OnTheWire(image)});
   }
@@ -87,11 +77,7 @@ class BenchLoop : public ::testing::Test {
   // The update files, the device, and the program started as a bench.
   void StartBench(const std::string& moreArguments) {
     ASSERT_TRUE(MakeFolder(session.folder.InCurrentFolder(kFilesFolder)));
-    for (int stage = kFirstStage; stage <= kLastStage; ++stage) {
-      ASSERT_TRUE(WriteBytes(
-          session.folder.InCurrentFolder(kFilesFolder) + "\\" + kUpdateStages[stage].fileName,
-          images[stage]));
-    }
+    ASSERT_TRUE(WriteStageImages(session.folder.InCurrentFolder(kFilesFolder), images));
     ASSERT_TRUE(session.device.Start());
     ASSERT_TRUE(session.app.Start(
         session.folder.Launch(std::string("/auto /repeat /folder:\"") + kFilesFolder +

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/resource.h"
+#include "harness/session/StageImages.h"
 #include "harness/session/UpdateImages.h"
 #include "harness/session/UpdateSession.h"
 #include "harness/session/WireReference.h"
@@ -24,18 +25,16 @@
 
 namespace {
 
-// Relative and with a blank: the command line's quoting and the program's
-// current folder both take part.
-constexpr char kFilesFolder[] = "update files";
 constexpr char kMovedFolder[] = "update files moved";
 constexpr char kLogName[] = "bench run.log";
 constexpr char kCommonArguments[] = "/auto /folder:\"update files\" \"/log:bench run.log\"";
 constexpr char kInstallerLog[] = "Prossel.log";
 constexpr DWORD kExitBoundMs = 60000;
 
-constexpr size_t kFirstImagePayload = 8 * wire::kChunkBytes;
 // Into the image of the first stage.
 constexpr unsigned long long kIntoFirstImage = 1 + wire::kStartCommandBytes + 5000;
+static_assert(kIntoFirstImage < 1 + wire::kStartCommandBytes + kFirstStagePayload,
+              "inside the first image");
 // The identification opens "PIPE00" first, the first stage second.
 constexpr unsigned kFirstStageOpen = 2;
 // Longer than any case runs: the device never takes the start command.
@@ -79,11 +78,6 @@ struct UnattendedCase {
 };
 
 void PrintTo(const UnattendedCase& c, std::ostream* out) { *out << c.name; }
-
-std::vector<Bytes> EveryStageImage() {
-  return {MakeImage(kFirstImagePayload, 1), MakeImage(wire::kChunkBytes + 1, 2), MakeImage(4, 3),
-          MakeImage(3000, 4)};
-}
 
 // The files of the folder, and what the device must get of them.
 std::vector<Bytes> FolderImages(Files files) {
@@ -334,10 +328,7 @@ TEST_P(Unattended, EndsAsItsRowSays) {
     ASSERT_TRUE(::CreateDirectoryA(FilesFolder().c_str(), nullptr));
   }
   const std::vector<Bytes> images = FolderImages(c.files);
-  for (size_t stage = 0; stage < images.size(); ++stage) {
-    if (images[stage].empty()) continue;
-    ASSERT_TRUE(WriteBytes(FilesFolder() + "\\" + kUpdateStages[stage].fileName, images[stage]));
-  }
+  ASSERT_TRUE(WriteStageImages(FilesFolder(), images));
   if (!c.withLibrary) {
     ASSERT_TRUE(::DeleteFileA(session.folder.InProgramFolder(kDeviceLibraryName).c_str()));
   }
@@ -428,8 +419,6 @@ INSTANTIATE_TEST_SUITE_P(EndTable, Unattended, ::testing::ValuesIn(kCases),
 // names that must never reach the device.
 constexpr size_t kLongFolderLength = 246;
 constexpr char kShortPart[] = "aaaaaaaa";
-
-std::wstring Wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
 
 bool WriteLongPath(const std::string& path, const Bytes& bytes) {
   const std::wstring wide = L"\\\\?\\" + Wide(path);

@@ -28,12 +28,6 @@ namespace {
 // An "&" that the stage line must show, not take for an access key.
 constexpr char kChosenFolder[] = "R&D updates";
 
-std::wstring Wide(const std::string& utf8) {
-  std::wstring wide;
-  WideFromUtf8(utf8.c_str(), wide);
-  return wide;
-}
-
 // Where the program keeps the user's choice: the application's key.
 std::wstring SettingsKey() {
   return L"Software\\" + Wide(kQuelvoRegistryKey) + L"\\Quelvo\\" +

@@ -44,23 +44,6 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-// Moves the file's last write `seconds` on: a rewrite that the file
-// system's time resolution could otherwise hide.
-bool MoveWriteTime(const std::string& path, int seconds) {
-  constexpr ULONGLONG kTicksPerSecond = 10000000;
-  UniqueHandle file(::CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES | FILE_READ_ATTRIBUTES,
-                                  FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-  FILETIME written;
-  if (!file || !::GetFileTime(file.get(), nullptr, nullptr, &written)) return false;
-  ULARGE_INTEGER ticks;
-  ticks.LowPart = written.dwLowDateTime;
-  ticks.HighPart = written.dwHighDateTime;
-  ticks.QuadPart += seconds * kTicksPerSecond;
-  written.dwLowDateTime = ticks.LowPart;
-  written.dwHighDateTime = ticks.HighPart;
-  return ::SetFileTime(file.get(), nullptr, nullptr, &written) != FALSE;
-}
-
 class RunEndTest : public ::testing::Test {
  protected:
   RunEndTest() : surroundings(RunLog(std::string())) { surroundings.UseEventSink(sink); }
