@@ -11,7 +11,6 @@
 #include <wincrypt.h>
 
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -177,6 +176,43 @@ TEST_F(BenchLoop, ADeviceLostMidImageDoesNotEndTheLoopAndItsCodeIsTheExitCode) {
   ExpectReportLine(lines[0], 0);
   ExpectReportLine(lines[1], static_cast<int>(kDeviceLostCode));
   ExpectReportLine(lines[2], 0);
+}
+
+// The first stage's file is replaced between two devices by one of the same
+// size, written later: the second device gets the new file, and its line
+// names the new file's hash, not the one the first device's line named.
+TEST_F(BenchLoop, AFileReplacedBetweenTwoDevicesIsSentAndHashedAnew) {
+  StartBench("/count:2");
+  ASSERT_TRUE(session.device.WaitForTotalBytes(expected.size(), kDeviceBoundMs));
+  ASSERT_TRUE(AwaitTally(1, 0));
+  session.device.Unplug();
+  ASSERT_TRUE(session.WaitForText(IDC_DEVICE_STATUS, session.LangText(lang::kDeviceNotAttached),
+                                  kDeviceBoundMs));
+  const Bytes before = images[kFirstStage];
+  images[kFirstStage] = MakeImage(kFirstStagePayload, 99);
+  const std::string path =
+      session.folder.InCurrentFolder(kFilesFolder) + "\\" + kUpdateStages[kFirstStage].fileName;
+  ASSERT_TRUE(WriteBytes(path, images[kFirstStage]));
+  ASSERT_TRUE(MoveWriteTime(path, 3600));
+  expected = wire::Request();
+  for (const Bytes& image : images) expected = Concat({expected, wire::OnTheWire(image)});
+  session.device.ClearCapture();
+  session.device.Attach();
+
+  ASSERT_TRUE(session.device.WaitForTotalBytes(expected.size(), kDeviceBoundMs));
+  ASSERT_TRUE(AwaitTally(2, 0, true));
+  EXPECT_EQ(session.device.Bytes(), expected);
+  EXPECT_EQ(session.app.WaitForExit(kExitBoundMs), 0u);
+  const std::vector<std::string> lines =
+      Lines(ReadText(session.folder.InCurrentFolder(kReportName)));
+  ASSERT_EQ(lines.size(), 2u);
+  const std::string firmware =
+      std::string("{\"file\":\"") + kUpdateStages[kFirstStage].fileName + "\"";
+  EXPECT_NE(lines[0].find(firmware + ",\"size\":" + std::to_string(before.size()) +
+                          ",\"sha256\":\"" + Sha256Hex(before) + "\""),
+            std::string::npos)
+      << lines[0];
+  ExpectReportLine(lines[1], 0);
 }
 
 TEST_F(BenchLoop, ClosingBetweenDevicesEndsAtOnceWithTheTallysCode) {
