@@ -10,7 +10,8 @@
 
 class ImageFolder {
  public:
-  // The file of one stage (0 to 3); false when it was not written whole.
+  // The file of one stage (an index into kUpdateStages); false when it was
+  // not written whole.
   bool AddImage(int stage, DWORD payloadBytes, unsigned seed);
   // The demo folder's files, one per stage.
   bool AddDemoImages();

@@ -18,12 +18,26 @@ if [ -n "${WINEPREFIX:-}" ] && [[ ${CTEST_RESOURCE_GROUP_0_WINE:-} =~ ^id:([0-9]
   [ "$slot" = 0 ] || export WINEPREFIX=$WINEPREFIX-$slot
   export DISPLAY=${displays[$slot]}
 fi
+# A case's limit (QUELVO_CASE_LIMIT_S, set by tests/CMakeLists.txt) is kept by
+# the test program's own watchdog, which names the case. A program that hangs
+# where its watchdog cannot act (in Wine itself) is ended here a little
+# later, so that what it printed is still shown: of a program that ctest ends
+# at its own limit, nothing is.
+limit=()
+if [[ ${QUELVO_CASE_LIMIT_S:-} =~ ^[0-9]+$ ]]; then
+  limit=(timeout --kill-after=5 $((QUELVO_CASE_LIMIT_S + 10)))
+fi
 out=$(mktemp)
 err=$(mktemp)
 trap 'rm -f "$out" "$err"' EXIT
 for try in 1 2; do
-  "$wine" "$@" >"$out" 2>"$err"
+  "${limit[@]}" "$wine" "$@" >"$out" 2>"$err"
   status=$?
+  if [ ${#limit[@]} -gt 0 ] && { [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; } &&
+    ! grep -q '^\[ TIMEOUT  \]' "$err"; then
+    echo "run-under-wine.sh: $1 still running ${limit[2]} s after its start: ended" >>"$err"
+    break
+  fi
   if [ "$status" -eq 0 ] || [ -s "$out" ] || [ -s "$err" ]; then
     break
   fi

@@ -43,7 +43,7 @@ class UpdateSession : public SessionDevice, public ProgramSession {
                          const std::string& programFolderName = std::string());
 
   // Writes an update file into the program's current folder, by name or as
-  // the file of a stage (0 to 3, in kUpdateStages' order).
+  // the file of a stage (an index into kUpdateStages).
   void AddFile(const std::string& name, const Bytes& bytes);
   void AddStageFile(int stage, const Bytes& bytes);
   std::string StageFilePath(int stage) const;

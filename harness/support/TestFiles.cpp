@@ -48,6 +48,29 @@ std::string ReadText(const std::string& path) {
   return std::string(bytes.begin(), bytes.end());
 }
 
+std::wstring Wide(const std::string& utf8) {
+  std::wstring wide;
+  if (!WideFromUtf8(utf8.c_str(), wide)) wide.clear();
+  return wide;
+}
+
+std::wstring LongForm(const std::string& path) { return L"\\\\?\\" + Wide(path); }
+
+bool MoveWriteTime(const std::string& path, long long seconds) {
+  constexpr long long kTicksPerSecond = 10000000;
+  UniqueHandle file(CreateFileUtf8(path.c_str(), FILE_WRITE_ATTRIBUTES | FILE_READ_ATTRIBUTES,
+                                   FILE_SHARE_READ, OPEN_EXISTING, 0));
+  FILETIME written;
+  if (!file || !::GetFileTime(file.get(), nullptr, nullptr, &written)) return false;
+  ULARGE_INTEGER ticks;
+  ticks.LowPart = written.dwLowDateTime;
+  ticks.HighPart = written.dwHighDateTime;
+  ticks.QuadPart += static_cast<ULONGLONG>(seconds * kTicksPerSecond);
+  written.dwLowDateTime = ticks.LowPart;
+  written.dwHighDateTime = ticks.HighPart;
+  return ::SetFileTime(file.get(), nullptr, nullptr, &written) != FALSE;
+}
+
 bool CopyInto(const std::string& sourcePath, const std::string& folder, const std::string& name) {
   std::wstring source;
   std::wstring target;

@@ -137,8 +137,11 @@ bool DialogWindow::PressEscape() const {
   HWND target = FocusedControlOf(m_window);
   LPARAM scanCode = static_cast<LPARAM>(::MapVirtualKeyA(VK_ESCAPE, MAPVK_VK_TO_VSC))
                     << kScanCodeShift;
-  return ::PostMessageA(target, WM_KEYDOWN, VK_ESCAPE, kRepeatOnce | scanCode) &&
-         ::PostMessageA(target, WM_KEYUP, VK_ESCAPE, kRepeatOnce | scanCode | kKeyUpFlags);
+  if (!::PostMessageA(target, WM_KEYDOWN, VK_ESCAPE, kRepeatOnce | scanCode)) return false;
+  // The key-down alone closes a dialog, and its process may end before the
+  // key-up is posted: a window gone by then has had its key.
+  return ::PostMessageA(target, WM_KEYUP, VK_ESCAPE, kRepeatOnce | scanCode | kKeyUpFlags) ||
+         !::IsWindow(target);
 }
 
 bool DialogWindow::CloseBox() const { return SysCommand(SC_CLOSE); }

@@ -17,6 +17,7 @@
 #include "harness/session/UpdateImages.h"
 #include "harness/session/UpdateSession.h"
 #include "harness/session/WireReference.h"
+#include "harness/support/TestFiles.h"
 #include "text/LangKeys.h"
 
 namespace {
@@ -59,14 +60,6 @@ size_t CountOf(DWORD event, HWND window) {
     if (e.event == event && e.window == window && e.object == OBJID_CLIENT) ++count;
   }
   return count;
-}
-
-std::wstring Wide(const std::string& utf8) {
-  const int size = ::MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
-  std::wstring wide(static_cast<size_t>(size > 0 ? size : 1), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, &wide[0], size);
-  wide.resize(wide.size() - 1);
-  return wide;
 }
 
 std::wstring TakeBstr(BSTR text) {

@@ -11,13 +11,13 @@
 #include <wincrypt.h>
 
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/UniqueResource.h"
 #include "harness/session/ProcessGauge.h"
+#include "harness/session/StageImages.h"
 #include "harness/session/UpdateImages.h"
 #include "harness/session/UpdateSession.h"
 #include "harness/session/WireReference.h"
@@ -27,27 +27,14 @@
 
 namespace {
 
-constexpr char kFilesFolder[] = "update files";
 constexpr char kReportName[] = "bench report.jsonl";
 constexpr DWORD kDeviceBoundMs = 30000;
 constexpr DWORD kExitBoundMs = 30000;
 // Into the first image of a device: unplugged mid-image.
 constexpr unsigned long long kUnplugAfterBytes = 1 + wire::kStartCommandBytes + 5000;
+static_assert(kUnplugAfterBytes < 1 + wire::kStartCommandBytes + kFirstStagePayload,
+              "inside the first image");
 constexpr DWORD kDeviceLostCode = 7;
-
-constexpr size_t kFirstPayloadBytes = 8 * wire::kChunkBytes;
-
-std::vector<Bytes> BenchImages() {
-  return {MakeImage(kFirstPayloadBytes, 1), MakeImage(wire::kChunkBytes + 1, 2), MakeImage(4, 3),
-          MakeImage(3000, 4)};
-}
-
-std::string ReadText(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -82,7 +69,7 @@ std::string Sha256Hex(const Bytes& bytes) {
 
 class BenchLoop : public ::testing::Test {
  protected:
-  BenchLoop() : images(BenchImages()) {
+  BenchLoop() : images(EveryStageImage()) {
     expected = wire::Request();
     for (const Bytes& image : images) expected = Concat({expected, wire::OnTheWire(image)});
   }
@@ -90,11 +77,7 @@ class BenchLoop : public ::testing::Test {
   // The update files, the device, and the program started as a bench.
   void StartBench(const std::string& moreArguments) {
     ASSERT_TRUE(MakeFolder(session.folder.InCurrentFolder(kFilesFolder)));
-    for (int stage = kFirstStage; stage <= kLastStage; ++stage) {
-      ASSERT_TRUE(WriteBytes(
-          session.folder.InCurrentFolder(kFilesFolder) + "\\" + kUpdateStages[stage].fileName,
-          images[stage]));
-    }
+    ASSERT_TRUE(WriteStageImages(session.folder.InCurrentFolder(kFilesFolder), images));
     ASSERT_TRUE(session.device.Start());
     ASSERT_TRUE(session.app.Start(
         session.folder.Launch(std::string("/auto /repeat /folder:\"") + kFilesFolder +
@@ -196,6 +179,43 @@ TEST_F(BenchLoop, ADeviceLostMidImageDoesNotEndTheLoopAndItsCodeIsTheExitCode) {
   ExpectReportLine(lines[2], 0);
 }
 
+// The first stage's file is replaced between two devices by one of the same
+// size, written later: the second device gets the new file, and its line
+// names the new file's hash, not the one the first device's line named.
+TEST_F(BenchLoop, AFileReplacedBetweenTwoDevicesIsSentAndHashedAnew) {
+  StartBench("/count:2");
+  ASSERT_TRUE(session.device.WaitForTotalBytes(expected.size(), kDeviceBoundMs));
+  ASSERT_TRUE(AwaitTally(1, 0));
+  session.device.Unplug();
+  ASSERT_TRUE(session.WaitForText(IDC_DEVICE_STATUS, session.LangText(lang::kDeviceNotAttached),
+                                  kDeviceBoundMs));
+  const Bytes before = images[kFirstStage];
+  images[kFirstStage] = MakeImage(kFirstStagePayload, 99);
+  const std::string path =
+      session.folder.InCurrentFolder(kFilesFolder) + "\\" + kUpdateStages[kFirstStage].fileName;
+  ASSERT_TRUE(WriteBytes(path, images[kFirstStage]));
+  ASSERT_TRUE(MoveWriteTime(path, 3600));
+  expected = wire::Request();
+  for (const Bytes& image : images) expected = Concat({expected, wire::OnTheWire(image)});
+  session.device.ClearCapture();
+  session.device.Attach();
+
+  ASSERT_TRUE(session.device.WaitForTotalBytes(expected.size(), kDeviceBoundMs));
+  ASSERT_TRUE(AwaitTally(2, 0, true));
+  EXPECT_EQ(session.device.Bytes(), expected);
+  EXPECT_EQ(session.app.WaitForExit(kExitBoundMs), 0u);
+  const std::vector<std::string> lines =
+      Lines(ReadText(session.folder.InCurrentFolder(kReportName)));
+  ASSERT_EQ(lines.size(), 2u);
+  const std::string firmware =
+      std::string("{\"file\":\"") + kUpdateStages[kFirstStage].fileName + "\"";
+  EXPECT_NE(lines[0].find(firmware + ",\"size\":" + std::to_string(before.size()) +
+                          ",\"sha256\":\"" + Sha256Hex(before) + "\""),
+            std::string::npos)
+      << lines[0];
+  ExpectReportLine(lines[1], 0);
+}
+
 TEST_F(BenchLoop, ClosingBetweenDevicesEndsAtOnceWithTheTallysCode) {
   StartBench("");
   ASSERT_TRUE(session.device.WaitForTotalBytes(expected.size(), kDeviceBoundMs));
@@ -224,7 +244,7 @@ TEST_F(BenchLoop, ReportNamesTheHashOfWhatWasSentWhenTheFileChangesDuringItsSend
                                     nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(file && ::GetFileTime(file.get(), nullptr, nullptr, &written));
   }
-  const Bytes rewritten = MakeImage(kFirstPayloadBytes, 9);
+  const Bytes rewritten = MakeImage(kFirstStagePayload, 9);
   ASSERT_EQ(rewritten.size(), images[kFirstStage].size());
   ASSERT_TRUE(WriteBytes(firmware, rewritten));
   {

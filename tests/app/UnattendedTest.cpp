@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/resource.h"
+#include "harness/session/StageImages.h"
 #include "harness/session/UpdateImages.h"
 #include "harness/session/UpdateSession.h"
 #include "harness/session/WireReference.h"
@@ -24,18 +25,16 @@
 
 namespace {
 
-// Relative and with a blank: the command line's quoting and the program's
-// current folder both take part.
-constexpr char kFilesFolder[] = "update files";
 constexpr char kMovedFolder[] = "update files moved";
 constexpr char kLogName[] = "bench run.log";
 constexpr char kCommonArguments[] = "/auto /folder:\"update files\" \"/log:bench run.log\"";
 constexpr char kInstallerLog[] = "Prossel.log";
 constexpr DWORD kExitBoundMs = 60000;
 
-constexpr size_t kFirstImagePayload = 8 * wire::kChunkBytes;
 // Into the image of the first stage.
 constexpr unsigned long long kIntoFirstImage = 1 + wire::kStartCommandBytes + 5000;
+static_assert(kIntoFirstImage < 1 + wire::kStartCommandBytes + kFirstStagePayload,
+              "inside the first image");
 // The identification opens "PIPE00" first, the first stage second.
 constexpr unsigned kFirstStageOpen = 2;
 // Longer than any case runs: the device never takes the start command.
@@ -48,7 +47,16 @@ constexpr DWORD kAttachAfterMs = 3000;
 constexpr unsigned kTimeLimitSeconds = 5;
 constexpr ULONGLONG kLimitSlackMs = 8000;
 
-enum class Files { kNone, kEveryStage, kFirstNotMarked, kFirstTooShort, kEveryFlagZero, kMixed };
+// kNoFolder: the folder /folder names does not exist; kNone: it is empty.
+enum class Files {
+  kNoFolder,
+  kNone,
+  kEveryStage,
+  kFirstNotMarked,
+  kFirstTooShort,
+  kEveryFlagZero,
+  kMixed
+};
 
 struct Context {
   UpdateSession& session;
@@ -71,15 +79,11 @@ struct UnattendedCase {
 
 void PrintTo(const UnattendedCase& c, std::ostream* out) { *out << c.name; }
 
-std::vector<Bytes> EveryStageImage() {
-  return {MakeImage(kFirstImagePayload, 1), MakeImage(wire::kChunkBytes + 1, 2), MakeImage(4, 3),
-          MakeImage(3000, 4)};
-}
-
 // The files of the folder, and what the device must get of them.
 std::vector<Bytes> FolderImages(Files files) {
   std::vector<Bytes> images = EveryStageImage();
   switch (files) {
+    case Files::kNoFolder:
     case Files::kNone:
       return {};
     case Files::kEveryStage:
@@ -141,6 +145,9 @@ const UnattendedCase kCases[] = {
      nullptr,
      {}},
     {"NoUpdateFile", RunEnd::kNoUpdateFile, 1, Files::kNone, nullptr, true, "", nullptr, {}},
+    // Counted as a folder without files, not as one whose files are all
+    // there: a run would wait for the device and fail at the first file.
+    {"FolderMissing", RunEnd::kNoUpdateFile, 1, Files::kNoFolder, nullptr, true, "", nullptr, {}},
     {"EveryFileMarkedNotToSend",
      RunEnd::kNothingMarkedToSend,
      1,
@@ -278,10 +285,10 @@ const UnattendedCase kCases[] = {
 const RunEnd kShownElsewhere[] = {
     RunEnd::kNoDevice,          // /auto starts no run without a device: UpdatingFlag
     RunEnd::kNoReply,           // a listener stuck in the library: UpdateRunPhases
-    RunEnd::kFileNotLoaded,     // changed between check and load: the file campaign
+    RunEnd::kFileNotLoaded,     // changed between check and load: FileReplacedAfterItsCheck
     RunEnd::kNoWorkerThread,    // no thread to be had: not provoked
-    RunEnd::kSenderUnfinished,  // a sender ends with a flag unless stopped: not provoked
-    RunEnd::kDeviceGone,        // the watch finds a lost device first: not provoked
+    RunEnd::kSenderUnfinished,  // a sender stopped untold: UpdateRunPhases
+    RunEnd::kDeviceGone,        // the device gone before its stage: UpdateRunPhases
     RunEnd::kConsoleClosed,     // Wine sends no console close: ConsoleTest posts it
     RunEnd::kAnotherCopy,       // OneCopyTest
     RunEnd::kLogRefused,        // LogFileTest
@@ -319,12 +326,11 @@ TEST_P(Unattended, EndsAsItsRowSays) {
   const UnattendedCase& c = GetParam();
   const EndRow& row = EndRowOf(c.end);
   ASSERT_EQ(static_cast<int>(row.exitCode), c.exitCode);
-  ASSERT_TRUE(::CreateDirectoryA(FilesFolder().c_str(), nullptr));
-  const std::vector<Bytes> images = FolderImages(c.files);
-  for (size_t stage = 0; stage < images.size(); ++stage) {
-    if (images[stage].empty()) continue;
-    ASSERT_TRUE(WriteBytes(FilesFolder() + "\\" + kUpdateStages[stage].fileName, images[stage]));
+  if (c.files != Files::kNoFolder) {
+    ASSERT_TRUE(::CreateDirectoryA(FilesFolder().c_str(), nullptr));
   }
+  const std::vector<Bytes> images = FolderImages(c.files);
+  ASSERT_TRUE(WriteStageImages(FilesFolder(), images));
   if (!c.withLibrary) {
     ASSERT_TRUE(::DeleteFileA(session.folder.InProgramFolder(kDeviceLibraryName).c_str()));
   }
@@ -415,8 +421,6 @@ INSTANTIATE_TEST_SUITE_P(EndTable, Unattended, ::testing::ValuesIn(kCases),
 // names that must never reach the device.
 constexpr size_t kLongFolderLength = 246;
 constexpr char kShortPart[] = "aaaaaaaa";
-
-std::wstring Wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
 
 bool WriteLongPath(const std::string& path, const Bytes& bytes) {
   const std::wstring wide = L"\\\\?\\" + Wide(path);

@@ -29,12 +29,6 @@ namespace {
 // An "&" that the stage line must show, not take for an access key.
 constexpr char kChosenFolder[] = "R&D updates";
 
-std::wstring Wide(const std::string& utf8) {
-  std::wstring wide;
-  WideFromUtf8(utf8.c_str(), wide);
-  return wide;
-}
-
 // Where the program keeps the user's choice: the application's key.
 std::wstring SettingsKey() {
   return L"Software\\" + Wide(kQuelvoRegistryKey) + L"\\Quelvo\\" +
@@ -63,6 +57,18 @@ std::string RememberedChoice() {
     return std::string();
   }
   return uidriver::Utf8Of(value);
+}
+
+// The user's Downloads folder; empty when this prefix has none.
+std::string DownloadsFolder() {
+  wchar_t* downloads = nullptr;
+  if (::SHGetKnownFolderPath(FOLDERID_Downloads, KF_FLAG_CREATE, nullptr, &downloads) != S_OK) {
+    return std::string();
+  }
+  const std::string folder = uidriver::Utf8Of(downloads);
+  ::CoTaskMemFree(downloads);
+  if (::GetFileAttributesW(Wide(folder).c_str()) == INVALID_FILE_ATTRIBUTES) return std::string();
+  return folder;
 }
 
 // A DROPFILES block naming `path`, written into the program's memory, as
@@ -188,10 +194,8 @@ TEST_F(UpdateFolder, AnInstalledCopyInItsOwnFolderLooksInTheRememberedOne) {
 // Files nobody chose (an old release, what a web page saved) wait in the
 // Downloads folder: a click opens the picker there and sends nothing.
 TEST_F(UpdateFolder, WithNothingRememberedAClickOpensThePickerAndSendsNothing) {
-  wchar_t* downloads = nullptr;
-  ASSERT_EQ(::SHGetKnownFolderPath(FOLDERID_Downloads, KF_FLAG_CREATE, nullptr, &downloads), S_OK);
-  const std::string downloadsFolder = uidriver::Utf8Of(downloads);
-  ::CoTaskMemFree(downloads);
+  const std::string downloadsFolder = DownloadsFolder();
+  if (downloadsFolder.empty()) GTEST_SKIP() << "this prefix has no Downloads folder";
   const std::string stale = downloadsFolder + "\\" + kUpdateStages[kFirstStage].fileName;
   const bool planted = ::GetFileAttributesW(Wide(stale).c_str()) == INVALID_FILE_ATTRIBUTES &&
                        WriteBytes(stale, firmware);
@@ -210,12 +214,29 @@ TEST_F(UpdateFolder, WithNothingRememberedAClickOpensThePickerAndSendsNothing) {
   if (planted) ::DeleteFileW(Wide(stale).c_str());
 }
 
-TEST_F(UpdateFolder, ARememberedFolderThatIsGoneIsForgottenAndSaid) {
+TEST_F(UpdateFolder, ACopyInItsOwnFolderWithUpdateFilesBesideItUsesThose) {
   AddFiles();
-  ASSERT_TRUE(RememberChoice(chosen + "\\gone"));
+  ASSERT_TRUE(RememberChoice(chosen));
+  const Bytes own = MakeImage(wire::kChunkBytes + 5, 3);
+  ASSERT_TRUE(WriteBytes(session.folder.InProgramFolder(kUpdateStages[kFirstStage].fileName), own));
+  ASSERT_TRUE(session.Start(InTheProgramFolder())) << session.FailedStep();
+  EXPECT_EQ(session.Text(IDC_STAGE_TEXT).value_or("").find(kChosenFolder), std::string::npos);
+
+  const Bytes expected = Concat({wire::Request(), wire::OnTheWire(own)});
+  ASSERT_TRUE(session.RunUpdateUntil(expected.size()));
+  EXPECT_TRUE(session.WaitForText(IDC_STAGE_TEXT, SampleText(lang::kUpdateComplete)));
+  EXPECT_EQ(session.device.Bytes(), expected);
+}
+
+// A remembered folder that was deleted since is forgotten and said so; it is
+// neither named nor used, and Downloads does not stand in for it.
+TEST_F(UpdateFolder, ARememberedFolderDeletedSinceIsNeitherNamedNorUsed) {
+  ASSERT_TRUE(RememberChoice(chosen));
+  ASSERT_TRUE(::RemoveDirectoryW(Wide(chosen).c_str()));
   ASSERT_TRUE(session.Start(InTheProgramFolder())) << session.FailedStep();
   EXPECT_TRUE(session.WaitForText(IDC_STAGE_TEXT, SampleText(lang::kChosenFolderGone)))
       << session.Text(IDC_STAGE_TEXT).value_or("(none)");
+  EXPECT_EQ(session.Text(IDC_STAGE_TEXT).value_or("").find(kChosenFolder), std::string::npos);
   EXPECT_EQ(RememberedChoice(), "");
 }
 

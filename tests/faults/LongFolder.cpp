@@ -3,14 +3,10 @@
 #include <windows.h>
 
 #include "base/UniqueResource.h"
+#include "harness/support/TestFiles.h"
 
 namespace {
 constexpr size_t kPartLength = 100;
-
-// The test's paths are plain ASCII.
-std::wstring LongForm(const std::string& path) {
-  return L"\\\\?\\" + std::wstring(path.begin(), path.end());
-}
 }  // namespace
 
 LongFolder::LongFolder(const std::string& base, size_t length) {

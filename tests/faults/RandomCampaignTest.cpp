@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/session/StageImages.h"
 #include "harness/session/UpdateImages.h"
 #include "harness/session/UpdateSession.h"
 #include "harness/session/WireReference.h"
@@ -34,7 +35,6 @@ namespace {
 const unsigned kSuiteSeeds[] = {11, 23, 37, 42, 58, 71};
 constexpr char kSeedsVariable[] = "QUELVO_CAMPAIGN_SEEDS";
 
-constexpr char kFilesFolder[] = "update files";
 constexpr char kMovedFolder[] = "update files moved";
 constexpr char kLogName[] = "campaign.log";
 // Every seed ends within these: the wait and the run's own limit.
@@ -61,10 +61,22 @@ class Dice {
   std::mt19937 m_engine;
 };
 
+// The seed varies the first stage's length and every fourth stage's after it.
 std::vector<Bytes> ImagesOf(unsigned seed) {
-  return {MakeImage(6 * wire::kChunkBytes + seed % 700, seed),
-          MakeImage(wire::kChunkBytes + 1, seed + 1), MakeImage(4, seed + 2),
-          MakeImage(3000 + seed % 900, seed + 3)};
+  return StageImages(
+      [seed](int stage) -> size_t {
+        switch (stage % 4) {
+          case 0:
+            return 6 * wire::kChunkBytes + seed % 700;
+          case 1:
+            return wire::kChunkBytes + 1;
+          case 2:
+            return 4;
+          default:
+            return 3000 + seed % 900;
+        }
+      },
+      seed);
 }
 
 Draw DrawFor(unsigned seed) {
@@ -143,13 +155,6 @@ Bytes FileOf(FileDraw draw, const Bytes& image, unsigned seed) {
       return Truncated(image, 1000);
   }
   return {};
-}
-
-std::string ReadText(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
 }
 
 std::vector<unsigned> CampaignSeeds() {

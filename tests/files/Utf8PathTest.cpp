@@ -111,12 +111,6 @@ TEST_F(CurrentFolder, TooLongForTheBufferIsSaidNotCut) {
   EXPECT_EQ(folder[0], '\0');
 }
 
-std::wstring LongForm(const std::string& path) {
-  std::wstring wide;
-  WideFromUtf8(path.c_str(), wide);
-  return L"\\\\?\\" + wide;
-}
-
 // Past the classic limit the calls take the long form themselves; a
 // relative path is left as given.
 TEST(Utf8Path, ReachesFilesPastTheClassicLimitWhole) {

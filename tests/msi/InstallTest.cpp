@@ -15,6 +15,7 @@
 #include "QuelvoVersion.h"
 #include "device/DeviceLibrary.h"
 #include "files/Utf8Path.h"
+#include "harness/session/StageImages.h"
 #include "harness/session/UpdateImages.h"
 #include "harness/session/UpdateSession.h"
 #include "harness/session/WireReference.h"
@@ -25,19 +26,12 @@
 
 namespace {
 
-constexpr char kFilesFolder[] = "update files";
 constexpr DWORD kExitBoundMs = 60000;
 // Windows Installer's "fatal error during installation": a launch condition
 // that does not hold.
 constexpr DWORD kInstallFailed = 1603;
 constexpr wchar_t kShortcutName[] = L"\\Quelvo.lnk";
 constexpr wchar_t kProgramName[] = L"\\Quelvo.exe";
-
-std::wstring Wide(const std::string& utf8) {
-  std::wstring wide;
-  WideFromUtf8(utf8.c_str(), wide);
-  return wide;
-}
 
 using uidriver::Utf8Of;
 
@@ -94,11 +88,6 @@ std::wstring FindShortcut() {
     if (::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return path;
   }
   return std::wstring();
-}
-
-std::vector<Bytes> EveryStageImage() {
-  return {MakeImage(3 * wire::kChunkBytes + 5, 1), MakeImage(wire::kChunkBytes, 2), MakeImage(4, 3),
-          MakeImage(3000, 4)};
 }
 
 class InstallPackage : public ::testing::Test {
@@ -168,11 +157,7 @@ TEST_F(InstallPackage, InstallsRunsUpgradesRefusesSameOrOlderAndRemovesCleanly) 
     ASSERT_TRUE(CopyInto(BinPath(kDeviceLibraryName), Utf8Of(InstallFolder()), kDeviceLibraryName));
     ASSERT_TRUE(MakeFolder(session.folder.InCurrentFolder(kFilesFolder)));
     const std::vector<Bytes> images = EveryStageImage();
-    for (int stage = kFirstStage; stage <= kLastStage; ++stage) {
-      ASSERT_TRUE(WriteBytes(
-          session.folder.InCurrentFolder(kFilesFolder) + "\\" + kUpdateStages[stage].fileName,
-          images[stage]));
-    }
+    ASSERT_TRUE(WriteStageImages(session.folder.InCurrentFolder(kFilesFolder), images));
     ASSERT_TRUE(session.device.Start());
     uidriver::LaunchOptions options =
         session.folder.Launch(std::string("/auto /folder:\"") + kFilesFolder + "\"");

@@ -175,6 +175,26 @@ TEST_F(RunEndTest, ReportHashesTheImageAsItWasTakenNotTheFileAtTheEnd) {
   EXPECT_NE(lines[1].find(stage + "\"" + kXyzDigest + "\","), std::string::npos) << lines[1];
 }
 
+// A bench sends file A to one device; A is then replaced by B, of the same
+// size and written later, and B goes to the next device: the next line names
+// B's hash, not the one kept from A.
+TEST_F(RunEndTest, ReportNamesTheHashOfAFileReplacedBetweenTwoRuns) {
+  const std::string firmware = folder / "firmware.qv9";
+  const std::string report = folder / "report.jsonl";
+  ASSERT_TRUE(WriteText(firmware, "abc"));
+  ASSERT_EQ(surroundings.OpenReport(report), LogFileRefusal::kNone);
+  TellRun(RunEnd::kComplete, kReply, sizeof kReply);
+  ASSERT_TRUE(WriteText(firmware, "xyz"));
+  ASSERT_TRUE(MoveWriteTime(firmware, 3600));
+  TellRun(RunEnd::kComplete, kReply, sizeof kReply);
+
+  const std::vector<std::string> lines = Lines(ReadText(report));
+  ASSERT_EQ(lines.size(), 2u);
+  const std::string stage = "{\"file\":\"firmware.qv9\",\"size\":3,\"sha256\":";
+  EXPECT_NE(lines[0].find(stage + "\"" + kAbcDigest + "\","), std::string::npos) << lines[0];
+  EXPECT_NE(lines[1].find(stage + "\"" + kXyzDigest + "\","), std::string::npos) << lines[1];
+}
+
 TEST_F(RunEndTest, AReportInAFolderThatIsNotThereCannotBeOpened) {
   EXPECT_EQ(surroundings.OpenReport(folder / "no such folder\\report.jsonl"),
             LogFileRefusal::kCannotOpen);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "harness/support/TempFolder.h"
 #include "harness/support/TestFiles.h"
 #include "harness/support/Widen.h"
+#include "tests/text/AllocationBudget.h"
 
 namespace {
 
@@ -85,5 +87,39 @@ INSTANTIATE_TEST_SUITE_P(Cases, IniValueTest, ::testing::Values(
     IniCase{"KeyBeforeAnySection", L"100=nowhere\r\n[title]\r\n", kUsual}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
+
+// Each line of the table is read once: building it asks for a few times the
+// table's own size, however many lines it has. A line's search that ran on
+// into the lines after it, copying them, would ask for the square of that:
+// about a hundred gigabytes for this table of a few megabytes, stopped by the
+// budget at its first megabytes.
+TEST(IniTableWork, GrowsWithTheTableNotWithItsSquare) {
+  constexpr int kCommentLines = 50000;
+  constexpr std::size_t kTimesTheTable = 4;
+  std::wstring table = L"[message]\r\n";
+  for (int line = 0; line < kCommentLines; ++line) {
+    table += L"; comment line " + std::to_wstring(line) + L", a text without a key\r\n";
+  }
+  table += L"1021=last\r\n";
+  const std::size_t tableBytes = table.size() * sizeof(wchar_t);
+
+  std::wstring value;
+  bool found = false;
+  bool exceeded = false;
+  {
+    // Nothing but the table's reading within: a failure's message takes
+    // memory too.
+    AllocationBudget budget(kTimesTheTable * tableBytes);
+    try {
+      found = IniTable(table).Find("message", "1021", value);
+    } catch (const std::bad_alloc&) {
+      exceeded = true;
+    }
+  }
+  EXPECT_FALSE(exceeded) << "reading the table asked for more than " << kTimesTheTable
+                         << " times its size (" << tableBytes << " bytes)";
+  EXPECT_TRUE(found);
+  EXPECT_EQ(value, L"last");
+}
 
 }  // namespace

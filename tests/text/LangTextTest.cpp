@@ -180,19 +180,6 @@ std::string LookUpIn(const std::string& path, const char* key) {
   return LookUpLangTextIn(path.c_str(), kSectionMessage, key, text);
 }
 
-// Sets the file's last write time `seconds` later than it is.
-bool MoveWriteTime(const std::string& path, LONGLONG seconds) {
-  UniqueHandle file(::CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, 0, nullptr));
-  FILETIME written;
-  if (!file || !::GetFileTime(file.get(), nullptr, nullptr, &written)) return false;
-  constexpr LONGLONG kTicksPerSecond = 10000000;
-  ULARGE_INTEGER time{{written.dwLowDateTime, written.dwHighDateTime}};
-  time.QuadPart += static_cast<ULONGLONG>(seconds * kTicksPerSecond);
-  written = {time.LowPart, time.HighPart};
-  return ::SetFileTime(file.get(), nullptr, nullptr, &written) != FALSE;
-}
-
 // The table is read once and kept: a lookup reads nothing while the file is
 // unchanged (here it could not: another program holds it without sharing),
 // and reads it again once its size or its write time has changed.

@@ -257,6 +257,127 @@ INSTANTIATE_TEST_SUITE_P(Errors, RefusedStartCommand,
                            return std::string(info.param.name);
                          });
 
+// The real calls, but the start command is refused at its issue, as a busy
+// driver refuses a write, until `refusingMs` have passed since its first try.
+class RefusingForAWhileCalls : public PipeCalls {
+ public:
+  explicit RefusingForAWhileCalls(DWORD refusingMs) : m_refusingMs(refusingMs) {}
+
+  DWORD Issue(HANDLE pipe, TransferDirection direction, void* buffer, DWORD length, DWORD* bytes,
+              OVERLAPPED* record) override {
+    const ULONGLONG now = ::GetTickCount64();
+    if (m_firstTry == 0) m_firstTry = now;
+    if (now - m_firstTry < m_refusingMs) {
+      ++refused;
+      return ERROR_NOT_ENOUGH_QUOTA;
+    }
+    return PipeCalls::Issue(pipe, direction, buffer, length, bytes, record);
+  }
+
+  int refused = 0;
+
+ private:
+  const DWORD m_refusingMs;
+  ULONGLONG m_firstTry = 0;
+};
+
+// The tries of a refused start command are spread out: a driver that is busy
+// for half a second still gets the command. Tries with no pause between them
+// would all be refused within that time. Only the least time is assumed: a
+// slow machine spreads the tries further.
+TEST_F(SenderWithDevice, StartCommandRefusedForHalfASecondStillGoesOut) {
+  constexpr DWORD kBusyMs = 500;
+  RefusingForAWhileCalls calls(kBusyMs);
+  ScopedSenderSetup setup({&calls, g_senderSetup.chunkGiveUpMs});
+  const Bytes image = MakeImage(4, kImageSeed);
+  Send(image);
+
+  EXPECT_GE(calls.refused, 1);
+  EXPECT_EQ(g_bStageFailed.load(), 0);
+  ASSERT_EQ(g_bStageDone.load(), 1);
+  const Bytes wire = wire::OnTheWire(image);
+  ASSERT_TRUE(device->WaitForTotalBytes(wire.size(), kSenderLimitMs));
+  EXPECT_EQ(device->Bytes(), wire);
+}
+
+// The real calls for the start command and the first two chunks, the first
+// of which completes at its issue; the third chunk, in the first chunk's
+// record, stays pending and then fails, as a write the device drops does.
+// Every write after it stays pending (it never reaches the device) until it
+// is cancelled.
+class SecondUseOfARecordFailsCalls : public PipeCalls {
+ public:
+  DWORD Issue(HANDLE pipe, TransferDirection direction, void* buffer, DWORD length, DWORD* bytes,
+              OVERLAPPED* record) override {
+    ++m_issues;
+    if (m_issues >= kFailingIssue) {
+      m_pending.push_back(record);
+      if (m_issues == kFailingIssue) m_failing = record;
+      return ERROR_IO_PENDING;
+    }
+    const DWORD error = PipeCalls::Issue(pipe, direction, buffer, length, bytes, record);
+    if (m_issues != kCompletedAtIssue || error != ERROR_IO_PENDING) return error;
+    // Completed at its issue, whatever the pipe's buffer held.
+    return ::GetOverlappedResult(pipe, record, bytes, TRUE) ? ERROR_SUCCESS : ::GetLastError();
+  }
+  bool AwaitCompletion(OVERLAPPED* record, DWORD milliseconds) override {
+    if (!IsPending(record)) return PipeCalls::AwaitCompletion(record, milliseconds);
+    ::Sleep(milliseconds);
+    return false;
+  }
+  DWORD Poll(HANDLE pipe, OVERLAPPED* record, DWORD* bytes) override {
+    if (!IsPending(record)) return PipeCalls::Poll(pipe, record, bytes);
+    if (record == m_failing && ++m_failingPolls > kPendingPolls) return ERROR_GEN_FAILURE;
+    return ERROR_IO_INCOMPLETE;
+  }
+  DWORD QueryEnd(HANDLE pipe, OVERLAPPED* record, DWORD* bytes) override {
+    if (!IsPending(record)) return PipeCalls::QueryEnd(pipe, record, bytes);
+    return ERROR_OPERATION_ABORTED;
+  }
+
+  // The start command, then the payload's first chunk.
+  static constexpr int kCompletedAtIssue = 2;
+  // The payload's third chunk: the first chunk's record is free again by then.
+  static constexpr int kFailingIssue = 4;
+
+ private:
+  static constexpr int kPendingPolls = 3;
+
+  bool IsPending(const OVERLAPPED* record) const {
+    return std::find(m_pending.begin(), m_pending.end(), record) != m_pending.end();
+  }
+
+  int m_issues = 0;
+  int m_failingPolls = 0;
+  std::vector<OVERLAPPED*> m_pending;
+  const OVERLAPPED* m_failing = nullptr;
+};
+
+// A record is used again with the mark of its earlier write taken off: a
+// write that completed at its issue says nothing of the next write in its
+// record. That write failed, so the stage fails with the two chunks before
+// it counted, and nothing after them is sent.
+TEST_F(SenderWithDevice, WriteThatFailsInARecordWhoseLastWriteCompletedAtOnceFailsTheStage) {
+  // Short, so that a sender which counted the failed write fails at the next
+  // chunk's limit instead of waiting out the real one.
+  constexpr DWORD kShortChunkLimitMs = 2000;
+  SecondUseOfARecordFailsCalls calls;
+  ScopedSenderSetup setup({&calls, kShortChunkLimitMs});
+  const Bytes image = MakeImage(6 * kChunkBytes, kImageSeed);
+  Send(image);
+
+  constexpr size_t kChunksSent = 2;
+  EXPECT_EQ(g_bStageDone.load(), 0);
+  EXPECT_EQ(g_bStageFailed.load(), 1);
+  EXPECT_EQ(view.imagesSent, 0);
+  EXPECT_EQ(g_nImageSent.load(), kChunksSent * kChunkBytes);
+  const Bytes wire = wire::OnTheWire(image);
+  const size_t expected = wire::kStartCommandBytes + kChunksSent * kChunkBytes;
+  ASSERT_TRUE(device->WaitForTotalBytes(expected, kSenderLimitMs));
+  EXPECT_FALSE(device->WaitForTotalBytes(expected + 1, kQuietMs));
+  EXPECT_EQ(device->Bytes(), Bytes(wire.begin(), wire.begin() + expected));
+}
+
 // The real calls, but one write of the payload fails at its issue, as a
 // pipe that breaks between two writes does, while the write before it is
 // still out.

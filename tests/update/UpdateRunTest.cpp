@@ -9,6 +9,7 @@
 #include "harness/session/ExpectBox.h"
 #include "harness/session/LangTexts.h"
 #include "harness/session/ProgramTexts.h"
+#include "harness/session/SlowDeviceSession.h"
 #include "harness/session/UpdateImages.h"
 #include "harness/session/UpdateSession.h"
 #include "harness/session/WireReference.h"
@@ -249,11 +250,8 @@ TEST(UpdateRun, WithoutADeviceSaysItIsNotReady) {
 }
 
 TEST(UpdateRun, ClicksDuringARunDoNotStartAnother) {
-  DeviceEmulatorConfig config;
-  config.readDelayMs = 2;
-  UpdateSession session(config);
-  const Bytes firmware = MakeImage(40 * wire::kChunkBytes, 11);
-  session.AddStageFile(kFirstStage, firmware);
+  SlowDeviceSession session(2, 40 * wire::kChunkBytes, 11);
+  const Bytes& firmware = session.firmware;
   ASSERT_TRUE(session.Start());
 
   // These reach the handler from the run's own message pump, before and
@@ -269,11 +267,8 @@ TEST(UpdateRun, ClicksDuringARunDoNotStartAnother) {
 }
 
 TEST(UpdateRun, ClosingDuringATransferFinishesTheImageFirst) {
-  DeviceEmulatorConfig config;
-  config.readDelayMs = 2;
-  UpdateSession session(config);
-  const Bytes firmware = MakeImage(60 * wire::kChunkBytes, 12);
-  session.AddStageFile(kFirstStage, firmware);
+  SlowDeviceSession session(2, 60 * wire::kChunkBytes, 12);
+  const Bytes& firmware = session.firmware;
   session.AddStageFile(kSecondStage, MakeImage(wire::kChunkBytes, 13));
   ASSERT_TRUE(session.Start());
 
@@ -360,11 +355,8 @@ LRESULT AnswerToSessionEnd(const UpdateSession& session) {
 // A log-off or restart asked for while an image is on its way is refused, and
 // the image still goes out whole; before and after, the session may end.
 TEST(UpdateRun, TheSessionMayNotEndWhileAnImageIsOnItsWay) {
-  DeviceEmulatorConfig config;
-  config.readDelayMs = 1;
-  UpdateSession session(config);
-  const Bytes firmware = MakeImage(300 * wire::kChunkBytes, 51);
-  session.AddStageFile(kFirstStage, firmware);
+  SlowDeviceSession session(1, 300 * wire::kChunkBytes, 51);
+  const Bytes& firmware = session.firmware;
   ASSERT_TRUE(session.Start());
   EXPECT_EQ(AnswerToSessionEnd(session), TRUE);
 

@@ -23,6 +23,7 @@
 #include "tests/update/ScopedSenderSetup.h"
 #include "tests/update/StandInRunState.h"
 #include "text/LangKeys.h"
+#include "update/RunObserver.h"
 #include "update/SharedState.h"
 #include "update/UpdateRun.h"
 
@@ -51,14 +52,41 @@ constexpr DWORD kHoldMs = 3000;
 // the run's limit.
 constexpr DWORD kLateReplyMs = 1500;
 
+// The ends the run records, which its exit code under /auto and its log
+// line are read from.
+class EndRecorder : public RunObserver {
+ public:
+  void RunEnded(RunEnd end) override { ends.push_back(end); }
+  std::vector<RunEnd> ends;
+};
+
+// The run recorded `end` as its one end, whose code under /auto is
+// `exitCode` (spelled out, as scripts read it).
+testing::AssertionResult RecordedEnd(const EndRecorder& recorder, RunEnd end, int exitCode) {
+  if (recorder.ends.size() != 1 || recorder.ends[0] != end) {
+    testing::AssertionResult failure = testing::AssertionFailure();
+    failure << "expected the one end \"" << EndRowOf(end).logWords << "\", recorded:";
+    for (RunEnd recorded : recorder.ends) failure << " \"" << EndRowOf(recorded).logWords << "\"";
+    return failure;
+  }
+  const int recordedCode = static_cast<int>(EndRowOf(end).exitCode);
+  if (recordedCode != exitCode) {
+    return testing::AssertionFailure()
+           << "\"" << EndRowOf(end).logWords << "\" ends with exit code " << recordedCode
+           << ", not " << exitCode;
+  }
+  return testing::AssertionSuccess();
+}
+
 class RunWithFakeDialog : public testing::Test, protected StandInRunState {
  protected:
-  RunWithFakeDialog() : run(dialog, Refs()) {}
+  RunWithFakeDialog() : run(dialog, Refs(), recorder) {}
 
   void SetUp() override { ASSERT_TRUE(surroundings.Start()); }
 
   EmulatedSurroundings surroundings;
   FakeDialog dialog;
+  EndRecorder recorder;
   UpdateRun run;
 
   // Runs `call` on the run's thread once the device has received `bytes`
@@ -319,6 +347,31 @@ TEST_F(UpdateRunPhases, ABrokenStagePipeFailsTheStageAtOnceAndTheButtonComesBack
   EXPECT_TRUE(updating);
 }
 
+// The device went between its identification and its stage's pipe, as the
+// watch tells it between two probes.
+TEST_F(UpdateRunPhases, ADeviceGoneWhenItsStageComesEndsTheRunAsLost) {
+  ASSERT_TRUE(surroundings.AddFile(kUpdateStages[0].fileName, MakeImage(kChunkSize, 27)));
+  dialog.onStageText = [&](const std::string&) { deviceReady = false; };
+  run.Run();
+  ASSERT_EQ(dialog.Boxes().size(), 1u);
+  EXPECT_EQ(dialog.Boxes()[0].text, Keyed(lang::kDeviceNotReady));
+  EXPECT_EQ(surroundings.device().Bytes(), kRequest);
+  EXPECT_TRUE(RecordedEnd(recorder, RunEnd::kDeviceGone, 7));
+}
+
+// A sender that stops before its image without being told to, and so sets
+// neither flag, has not sent its image: the stage fails as a transfer does.
+TEST_F(UpdateRunPhases, ASenderEndingWithNeitherFlagFailsTheRun) {
+  ASSERT_TRUE(surroundings.AddFile(kUpdateStages[0].fileName, MakeImage(kChunkSize, 28)));
+  dialog.onSenderStart = [] { g_bStopBeforeImage.store(1); };
+  run.Run();
+  dialog.onSenderStart = nullptr;
+  g_bStopBeforeImage.store(0);
+  ExpectTheFailureBoxAlone();
+  EXPECT_EQ(surroundings.device().Bytes(), kRequest);
+  EXPECT_TRUE(RecordedEnd(recorder, RunEnd::kSenderUnfinished, 6));
+}
+
 TEST_F(UpdateRunPhases, ARunEndedAtALaterStageGivesTheButtonBack) {
   const Bytes firmware = MakeImage(2 * kChunkSize, 27);
   ASSERT_TRUE(surroundings.AddFile(kUpdateStages[0].fileName, firmware));
@@ -418,6 +471,7 @@ TEST_P(FileReplacedAfterItsCheck, IsNotSentAndTheRunSaysItCannotBeRead) {
   ASSERT_TRUE(replaced);
   ASSERT_EQ(dialog.Boxes().size(), 1u);
   EXPECT_EQ(dialog.Boxes()[0].text, Keyed(lang::kUnreadableFile));
+  EXPECT_TRUE(RecordedEnd(recorder, RunEnd::kFileNotLoaded, 5));
   // No sender started, and the device got nothing after the request.
   EXPECT_TRUE(dialog.TimerPeriods().empty());
   EXPECT_FALSE(surroundings.device().WaitForTotalBytes(kRequest.size() + 1, kQuietMs));
@@ -556,6 +610,7 @@ TEST_F(UpdateRunPhases, AStuckListenerIsLeftBehindAndNeverWritesIntoALaterRunsRe
   EXPECT_EQ(dialog.Boxes()[0].text, Keyed(lang::kDeviceNotReady));
   EXPECT_EQ(dialog.ExitCount(), 0);
   EXPECT_EQ(surroundings.device().Bytes(), kRequest);
+  EXPECT_TRUE(RecordedEnd(recorder, RunEnd::kNoReply, 4));
 
   // The stuck read comes back while the next run listens: what it brings
   // lands in the buffer of the listener it belongs to.
