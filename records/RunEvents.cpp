@@ -1,16 +1,10 @@
 #include "records/RunEvents.h"
 
-#include "files/Utf8Path.h"
+#include "framework/WideText.h"
 
 namespace {
 // The message's inserts: %1 the outcome, %2 the folder.
 constexpr WORD kTextCount = 2;
-
-std::wstring Wide(const std::string& utf8) {
-  std::wstring wide;
-  if (!WideFromUtf8(utf8.c_str(), wide)) wide.clear();
-  return wide;
-}
 }  // namespace
 
 void WindowsEventLog::Write(WORD type, DWORD eventId, const std::wstring* texts, WORD count) {
@@ -24,7 +18,8 @@ void WindowsEventLog::Write(WORD type, DWORD eventId, const std::wstring* texts,
 }
 
 void WriteRunEvent(EventSink& sink, const RunRecord& record) {
-  const std::wstring texts[kTextCount] = {Wide(record.outcomeText), Wide(record.folder)};
+  const std::wstring texts[kTextCount] = {CWideText(record.outcomeText.c_str()).c_str(),
+                                          CWideText(record.folder.c_str()).c_str()};
   WORD type = EVENTLOG_ERROR_TYPE;
   if (record.end == RunEnd::kComplete) type = EVENTLOG_INFORMATION_TYPE;
   if (EndRowOf(record.end).exitCode == ExitCode::kNothingToSend) type = EVENTLOG_WARNING_TYPE;
