@@ -54,7 +54,7 @@ class CWinApp {
 
   std::string m_strCmdLine;
   CString m_strAppName;
-  // Kept by SetRegistryKey as the original class keeps it; nothing reads it.
+  // Named by SetRegistryKey; the user's settings are kept under it.
   CString m_strRegistryKey;
   CString m_strHelpFile;
 
@@ -63,7 +63,8 @@ class CWinApp {
 
 CWinApp* AfxGetApp();
 
-// Would enable hosting of ActiveX controls; neither dialog holds any.
+// Does nothing: it would enable hosting of ActiveX controls, and neither
+// dialog holds any.
 void AfxEnableControlContainer();
 
 // The body of WinMain: runs the application object's start-up with the

@@ -1,16 +1,10 @@
 #include "records/RunEvents.h"
 
-#include "files/Utf8Path.h"
+#include "framework/WideText.h"
 
 namespace {
 // The message's inserts: %1 the outcome, %2 the folder.
 constexpr WORD kTextCount = 2;
-
-std::wstring Wide(const std::string& utf8) {
-  std::wstring wide;
-  if (!WideFromUtf8(utf8.c_str(), wide)) wide.clear();
-  return wide;
-}
 }  // namespace
 
 void WindowsEventLog::Write(WORD type, DWORD eventId, const std::wstring* texts, WORD count) {
@@ -29,7 +23,8 @@ void WriteRunEvent(EventSink& sink, const RunRecord& record) {
 
 void WriteEndEvent(EventSink& sink, RunEnd end, const std::string& folder) {
   const ExitCode code = EndRowOf(end).exitCode;
-  const std::wstring texts[kTextCount] = {Wide(ExitCodeMeaning(code)), Wide(folder)};
+  const std::wstring texts[kTextCount] = {CWideText(ExitCodeMeaning(code)).c_str(),
+                                          CWideText(folder.c_str()).c_str()};
   WORD type = EVENTLOG_ERROR_TYPE;
   if (end == RunEnd::kComplete) type = EVENTLOG_INFORMATION_TYPE;
   if (code == ExitCode::kNothingToSend) type = EVENTLOG_WARNING_TYPE;

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <set>
+#include <map>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "emulator/EmulatorKnobs.h"
 #include "emulator/EmulatorOptions.h"
@@ -122,22 +125,52 @@ TEST(EmulatorOptions, HelpHasOneLinePerKnob) {
   }
 }
 
+// The cells of a Markdown table row, trimmed; an escaped "\|" stays inside
+// its cell.
+std::vector<std::string> RowCells(const std::string& row) {
+  std::vector<std::string> cells;
+  std::string cell;
+  for (size_t at = 1; at < row.size(); ++at) {
+    if (row[at] == '|' && row[at - 1] != '\\') {
+      const size_t first = cell.find_first_not_of(" \r");
+      const size_t last = cell.find_last_not_of(" \r");
+      cells.push_back(first == std::string::npos ? "" : cell.substr(first, last - first + 1));
+      cell.clear();
+    } else {
+      cell += row[at];
+    }
+  }
+  return cells;
+}
+
+// Where a knob is taken: as a start option, as a command while running.
+using KnobPlaces = std::pair<bool, bool>;
+
 // The developers' list of faults is the knob table's: each row of its table
-// names one knob, and each knob has one row.
+// names one knob, and each knob has one row that says where it is taken, so
+// a command-only knob listed as an option (which the emulator refuses) fails.
 TEST(EmulatorKnobs, DocsListEveryKnob) {
   const std::vector<unsigned char> bytes = ReadBytes(BinPath("docs\\emulator.md"));
   ASSERT_FALSE(bytes.empty()) << "docs/emulator.md beside the tests";
   std::istringstream doc(std::string(bytes.begin(), bytes.end()));
-  std::set<std::string> listed;
-  const std::string rowStart = "| `--";
+  std::map<std::string, KnobPlaces> listed;
+  const std::string rowStart = "| `";
   for (std::string line; std::getline(doc, line);) {
     if (line.compare(0, rowStart.size(), rowStart) != 0) continue;
-    const size_t end = line.find_first_of(" `", rowStart.size());
-    listed.insert(line.substr(rowStart.size(), end - rowStart.size()));
+    const std::vector<std::string> cells = RowCells(line);
+    ASSERT_GE(cells.size(), 3u) << line;
+    for (size_t place = 1; place <= 2; ++place) {
+      EXPECT_TRUE(cells[place] == "yes" || cells[place] == "no") << line;
+    }
+    const std::string word = cells[0].substr(1, cells[0].find_first_of(" `", 1) - 1);
+    const KnobPlaces places(cells[1] == "yes", cells[2] == "yes");
+    EXPECT_TRUE(listed.emplace(word, places).second) << "listed twice: " << word;
   }
-  std::set<std::string> knobs;
-  for (size_t index = 0; index < kEmulatorKnobCount; ++index)
-    knobs.insert(kEmulatorKnobs[index].word);
+  std::map<std::string, KnobPlaces> knobs;
+  for (size_t index = 0; index < kEmulatorKnobCount; ++index) {
+    const EmulatorKnob& knob = kEmulatorKnobs[index];
+    knobs[knob.word] = KnobPlaces(knob.atStart != nullptr, knob.whileRunning != nullptr);
+  }
   EXPECT_EQ(listed, knobs);
 }
 
