@@ -11,6 +11,7 @@
 #include "desktop/RunSurroundings.h"
 #include "harness/support/TempFolder.h"
 #include "harness/support/TestFiles.h"
+#include "harness/uidriver/Poll.h"
 #include "records/ParentConsole.h"
 #include "records/ReportFileCalls.h"
 #include "unattended/UnattendedRun.h"
@@ -213,8 +214,12 @@ TEST_F(BenchRecord, ALostLineEndsTheBenchAfterThatDeviceWithItsOwnExitCode) {
   EXPECT_EQ(bench.Failed(), 1u);
   EXPECT_EQ(bench.Conclude(), 11);
   ::SetStdHandle(STD_OUTPUT_HANDLE, testOutput);
-  output.reset();
-  const std::string said = ReadText(outputPath);
+  // The lines go out on a thread of their own: the last is the exit code's.
+  std::string said;
+  uidriver::WaitUntil([&] {
+    said = ReadText(outputPath);
+    return said.find("Quelvo: exit code") != std::string::npos;
+  });
   EXPECT_NE(said.find("the report line could not be written to " + (folder / "report.jsonl")),
             std::string::npos)
       << said;

@@ -109,18 +109,17 @@ TEST_F(RunEndTest, EachRunEndsAsAnEventWhoseIdIsItsExitCode) {
 
 // The texts are the record's UTF-8 as characters, whatever the PC's code
 // page: a folder of Japanese on a Western PC reaches the event whole.
-TEST(RunEvent, CarriesTheFolderAndOutcomeAsTheirCharacters) {
+TEST(RunEvent, CarriesTheOutcomeAndTheFolderAsTheirCharacters) {
   RunRecord record;
   record.end = RunEnd::kComplete;
   record.exitCode = static_cast<int>(ExitCode::kAllSent);
-  // An a with a grave accent; two Japanese characters (U+66F4 U+65B0).
-  record.outcomeText = "sent \xC3\xA0 la fin";
+  // Two Japanese characters (U+66F4 U+65B0).
   record.folder = "C:\\Updates\\\xE6\x9B\xB4\xE6\x96\xB0";
   RecordingSink sink;
   WriteRunEvent(sink, record);
   ASSERT_EQ(sink.events.size(), 1u);
   ASSERT_EQ(sink.events[0].texts.size(), 2u);
-  EXPECT_EQ(sink.events[0].texts[0], L"sent \x00E0 la fin");
+  EXPECT_EQ(sink.events[0].texts[0], L"every planned update file reached the device");
   EXPECT_EQ(sink.events[0].texts[1], L"C:\\Updates\\\x66F4\x65B0");
 }
 
