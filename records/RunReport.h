@@ -9,7 +9,7 @@
 
 #include "base/UniqueResource.h"
 #include "records/RunRecord.h"
-#include "records/Sha256.h"
+#include "update/Sha256.h"
 
 class RunReport {
  public:

@@ -1,6 +1,6 @@
 // SHA-256 through the system's cryptography, against the standard's own
 // test vectors, and a file hashed as its bytes are.
-#include "records/Sha256.h"
+#include "update/Sha256.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "records/Sha256.h"
+#include "update/Sha256.h"
 
 // windows.h must come first.
 #include <bcrypt.h>
