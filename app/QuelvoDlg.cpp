@@ -88,6 +88,8 @@ bool CQuelvoDlg::UseCommandLine(const CommandLine& line, UniqueHandle logFile,
     }
   }
   if (logFile) m_surroundings.Log().AlsoWriteTo(std::move(logFile));
+  m_checksums.required = line.checksumsRequired;
+  m_checksums.listPath = line.checksumList;
   if (line.unattended) {
     m_unattended.Enable(line.waitSeconds, line.timeoutSeconds, line.repeat, line.deviceCount);
     m_surroundings.TellConsole(console);

@@ -104,6 +104,7 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   void MoveFocusFromUpdateButton() override;
   const char* ProgramFolder() override { return m_szProgramFolder; }
   bool UpdateFolder(std::string& folder) override;
+  ChecksumRule Checksums() override { return m_checksums; }
 
   static const MessageEntry<CQuelvoDlg> kMessageMap[];
 
@@ -132,6 +133,8 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   // The stage line names the update folder once the dialog is open: it was
   // chosen, or taken in place of the program's own folder.
   bool m_bNameUpdateFolder = false;
+  // From /checksums: which list the run checks against, and whether one must be there.
+  ChecksumRule m_checksums;
   ScaledBanner m_banner;
 
   // Declared after the members they work on.

@@ -30,6 +30,9 @@ struct RunRecord {
   // UTF-8, as the run read its files from it.
   std::string folder;
   std::vector<unsigned char> reply;
+  // Whether a checksum list was used, and what it said.
+  bool checksumListUsed = false;
+  std::string checksums;
   std::vector<StageRecord> stages;
   RunEnd end = RunEnd::kClosed;
   int exitCode = 0;

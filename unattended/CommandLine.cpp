@@ -8,6 +8,14 @@ namespace {
 enum class ValueKind { kNone, kText, kSeconds, kCount };
 
 constexpr char kUnattendedName[] = "auto";
+// The value of /checksums that asks for a list rather than names one.
+constexpr char kChecksumsRequired[] = "required";
+
+std::string Lower(const std::string& text) {
+  std::string lower(text);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
 
 // `number`: the value of a kSeconds or kCount option.
 using Apply = void (*)(CommandLine& line, const std::string& value, unsigned number);
@@ -37,6 +45,16 @@ const OptionRow kOptions[] = {
      [](CommandLine& line, const std::string&, unsigned count) { line.deviceCount = count; }},
     {"report", ValueKind::kText,
      [](CommandLine& line, const std::string& value, unsigned) { line.reportFile = value; }},
+    {"checksums", ValueKind::kText,
+     [](CommandLine& line, const std::string& value, unsigned) {
+       if (Lower(value) == kChecksumsRequired) {
+         line.checksumsRequired = true;
+       } else {
+         line.checksumList = value;
+       }
+     }},
+    {"allow-battery", ValueKind::kNone,
+     [](CommandLine& line, const std::string&, unsigned) { line.allowBattery = true; }},
     {"help", ValueKind::kNone,
      [](CommandLine& line, const std::string&, unsigned) { line.help = true; }},
     {"?", ValueKind::kNone,
@@ -52,12 +70,6 @@ constexpr unsigned kDecimalBase = 10;
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 bool IsOptionMark(char c) { return c == '/' || c == '-'; }
-
-std::string Lower(const std::string& text) {
-  std::string lower(text);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower;
-}
 
 // The next word from `cursor` on, quotes dropped; false at the end.
 // `openQuote` gets the quote that the line's end left open, or null.
@@ -146,6 +158,7 @@ bool ApplyWord(const std::string& word, bool (&seen)[kOptionCount], CommandLine&
 const char kOptionsUsage[] =
     "Usage: Quelvo.exe [/auto [/repeat [/count:N]]] [/folder:DIR] [/wait:SECONDS]\n"
     "                  [/timeout:SECONDS] [/log:FILE] [/report:FILE]\n"
+    "                  [/checksums:required|FILE] [/allow-battery]\n"
     "\n"
     "/auto - update the device once, without a click and without any message box, "
     "then close and end with an exit code.\n"
@@ -160,6 +173,10 @@ const char kOptionsUsage[] =
     "/count:N - with /repeat, end after N devices.\n"
     "/report:FILE - append one JSON line per run to FILE: the files, their SHA-256, what "
     "the device took, the outcome and exit code.\n"
+    "/checksums:required - update only files that a checksum list (SHA256SUMS in the update "
+    "folder) names and matches.\n"
+    "/checksums:FILE - check the update files against the checksum list FILE.\n"
+    "/allow-battery - update on battery power without asking; /auto does not end for it.\n"
     "/? or /help - this text.\n"
     "\n"
     "Options may begin with / or -, in any case; put a path with spaces in "

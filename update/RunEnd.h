@@ -25,6 +25,9 @@ enum class ExitCode : int {
   kAnotherCopy = 8,
   kCommandLine = 9,
   kTimeLimit = 10,
+  kChecksumMismatch = 12,
+  kOnBattery = 13,
+  kChecksumList = 14,
 };
 
 struct ExitCodeRow {
@@ -44,6 +47,9 @@ inline constexpr ExitCodeRow kExitCodes[] = {
     {ExitCode::kAnotherCopy, "another copy of the tool is running"},
     {ExitCode::kCommandLine, "the command line is not understood"},
     {ExitCode::kTimeLimit, "the run's time limit passed"},
+    {ExitCode::kChecksumMismatch, "an update file does not match the checksum list"},
+    {ExitCode::kOnBattery, "the PC runs on battery"},
+    {ExitCode::kChecksumList, "the checksum list is missing or cannot be used"},
 };
 
 // Every way an end can come, in the order of kEndTable.
@@ -72,6 +78,14 @@ enum class RunEnd {
   kDeviceLost,
   kClosed,
   kTimeLimit,
+  // Gates before the first byte, and the check again before an image goes.
+  kOnBattery,
+  kChecksumListMissing,
+  kChecksumListRefused,
+  kNotInChecksumList,
+  kListedFileAbsent,
+  kChecksumDiffers,
+  kChangedSinceCheck,
   // The program ends without a run's verdict.
   kNoDeviceWithinWait,
   kClosedWhileWaiting,
@@ -162,6 +176,28 @@ inline constexpr EndRow kEndTable[] = {
     // Ends as a close does; the write in flight is cancelled.
     {RunEnd::kTimeLimit, EndScope::kRun, "stopped: the run's time limit passed", nullptr,
      EndShown::kNothing, ExitCode::kTimeLimit},
+    // A person said No, or /auto without /allow-battery: nothing was sent.
+    {RunEnd::kOnBattery, EndScope::kRun, "not started: the PC runs on battery",
+     lang::kBatteryNotStarted, EndShown::kResultLine, ExitCode::kOnBattery},
+    // Each box names the list or the file after its text.
+    {RunEnd::kChecksumListMissing, EndScope::kRun,
+     "refused: a checksum list is required and there is none", lang::kChecksumListRequired,
+     EndShown::kBox, ExitCode::kChecksumList},
+    {RunEnd::kChecksumListRefused, EndScope::kRun, "refused: the checksum list cannot be used",
+     lang::kChecksumListUnusable, EndShown::kBox, ExitCode::kChecksumList},
+    {RunEnd::kNotInChecksumList, EndScope::kRun,
+     "refused: an update file is not in the checksum list", lang::kChecksumNotListed,
+     EndShown::kBox, ExitCode::kChecksumMismatch},
+    {RunEnd::kListedFileAbsent, EndScope::kRun,
+     "refused: the checksum list names an update file that is not in the folder",
+     lang::kChecksumListedAbsent, EndShown::kBox, ExitCode::kChecksumMismatch},
+    {RunEnd::kChecksumDiffers, EndScope::kRun,
+     "refused: an update file's SHA-256 differs from the checksum list", lang::kChecksumDiffers,
+     EndShown::kBox, ExitCode::kChecksumMismatch},
+    // Its start command never went out; the images before it did.
+    {RunEnd::kChangedSinceCheck, EndScope::kRun,
+     "failed: the update file changed after its checksum was checked", lang::kChecksumChanged,
+     EndShown::kBox, ExitCode::kChecksumMismatch},
 
     {RunEnd::kNoDeviceWithinWait, EndScope::kProgram, "no device attached within the wait", nullptr,
      EndShown::kNothing, ExitCode::kNoDevice},

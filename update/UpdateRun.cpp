@@ -45,11 +45,14 @@ void UpdateRun::Run() {
   m_closeEnd = RunEnd::kClosed;
   g_bStopNow.store(0, std::memory_order_relaxed);
   m_observer.RunStarted();
-  m_library.Load(DeviceLibrary::kOpenFile);
-  // The first image is read while the device is identified.
   FixPlan();
-  ReadAhead(0);
-  if (IdentifyDevice()) {
+  const bool gatesPassed = ReleaseChecked();
+  if (gatesPassed) {
+    m_library.Load(DeviceLibrary::kOpenFile);
+    // The first image is read while the device is identified.
+    ReadAhead(0);
+  }
+  if (gatesPassed && IdentifyDevice()) {
     PrepareStages();
     bool endedEarly = false;
     bool anySent = false;
@@ -140,24 +143,29 @@ void UpdateRun::NoteEnd(RunEnd end) {
   m_end = end;
 }
 
-void UpdateRun::EndWith(RunEnd end) {
+void UpdateRun::EndWith(RunEnd end, const std::string& subject) {
   NoteEnd(end);
   m_stageEnd = end;
-  ShowEnd(end);
+  // The folder the run looked in.
+  if (end == RunEnd::kNoUpdateFile) {
+    ShowEnd(end, static_cast<const char*>(m_strFolder));
+  } else {
+    ShowEnd(end, subject);
+  }
 }
 
-void UpdateRun::ShowEnd(RunEnd end) {
+void UpdateRun::ShowEnd(RunEnd end, const std::string& subject) {
   const EndRow& row = EndRowOf(end);
+  std::string text = row.textKey ? m_host.MessageText(row.textKey) : "";
+  // What the end names follows on a line of its own, never inside the text:
+  // a path is no format.
+  if (!subject.empty()) {
+    text += '\n';
+    text += subject;
+  }
   switch (row.shown) {
     case EndShown::kStageLine:
     case EndShown::kResultLine: {
-      std::string text = m_host.MessageText(row.textKey);
-      // The folder the run looked in follows on a line of its own, never
-      // inside the text: a path is no format.
-      if (end == RunEnd::kNoUpdateFile && !m_strFolder.IsEmpty()) {
-        text += '\n';
-        text += static_cast<const char*>(m_strFolder);
-      }
       if (row.shown == EndShown::kStageLine) {
         m_host.SetStageText(text.c_str());
       } else {
@@ -168,7 +176,7 @@ void UpdateRun::ShowEnd(RunEnd end) {
     }
     case EndShown::kBox:
     case EndShown::kStopBox:
-      m_host.ShowBox(m_host.MessageText(row.textKey), BoxTypeOf(row.shown));
+      m_host.ShowBox(text.c_str(), BoxTypeOf(row.shown));
       break;
     case EndShown::kNothing:
     case EndShown::kUsageBox:
@@ -185,6 +193,14 @@ void UpdateRun::ExitAfterFatalBox() {
   ReportRunEnd();
   m_timerResolution.End();
   m_host.ExitProgram();
+}
+
+bool UpdateRun::ReleaseChecked() {
+  std::string folder = static_cast<const char*>(m_strFolder);
+  const bool passed = m_release.Check(m_host.Checksums(), folder, m_plan);
+  m_observer.ChecksumsChecked(m_release.ListUsed(), m_release.Words().c_str());
+  if (!passed) EndWith(m_release.End(), m_release.Subject());
+  return passed;
 }
 
 bool UpdateRun::IdentifyDevice() {

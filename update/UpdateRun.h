@@ -13,6 +13,7 @@
 #include "framework/AfxString.h"
 #include "framework/MessagePump.h"
 #include "update/ImagePreload.h"
+#include "update/ReleaseCheck.h"
 #include "update/RunEnd.h"
 #include "update/RunObserver.h"
 #include "update/RunPlan.h"
@@ -69,11 +70,16 @@ class UpdateRun {
 
   // The run ends as `end` says (update/RunEnd.h): the first reason is kept,
   // the stage ends with it and the user is shown its text.
-  void EndWith(RunEnd end);
-  void ShowEnd(RunEnd end);
+  // `subject`, when given, follows the row's text on a line of its own:
+  // the file or folder it names, never inside the text.
+  void EndWith(RunEnd end, const std::string& subject = std::string());
+  void ShowEnd(RunEnd end, const std::string& subject);
   // Keeps the first reason of a run to end, told with its end.
   void NoteEnd(RunEnd end);
 
+  // The release against its checksum list, before the device hears
+  // anything; false when the run ends.
+  bool ReleaseChecked();
   // The handshake (update/Identification.h); false when the run ends.
   bool IdentifyDevice();
   // "PIPE00" of the device the watch found; empty once the reason it could
@@ -119,6 +125,8 @@ class UpdateRun {
   // How a close that came while the run could not end at once ends it.
   RunEnd m_closeEnd = RunEnd::kClosed;
   RunPlan m_plan;
+  // What the checksum list gives each file, checked again as its image is taken.
+  ReleaseCheck m_release;
   ImagePreload m_preload;
   // Loaded for the whole run, so that no open pays for loading it.
   DeviceLibrary m_library;

@@ -10,6 +10,7 @@
 #include "device/DialogHost.h"
 #include "files/Utf8Path.h"
 #include "framework/MessagePump.h"
+#include "update/ReleaseCheck.h"
 #include "update/SenderView.h"
 
 class UpdateRunHost : public DialogHost, public SenderView, public MessagePump::Keys {
@@ -44,6 +45,9 @@ class UpdateRunHost : public DialogHost, public SenderView, public MessagePump::
   // The folder the update files are taken from: full, in UTF-8, of any
   // length; false when there is none.
   virtual bool UpdateFolder(std::string& folder) { return CurrentFolderUtf8(folder); }
+  // Which checksum list the run checks its files against, and whether one
+  // must be there; by default SHA256SUMS in the update folder, when it is.
+  virtual ChecksumRule Checksums() { return ChecksumRule(); }
 
  protected:
   ~UpdateRunHost() = default;
