@@ -90,6 +90,7 @@ bool CQuelvoDlg::UseCommandLine(const CommandLine& line, UniqueHandle logFile,
   if (logFile) m_surroundings.Log().AlsoWriteTo(std::move(logFile));
   m_checksums.required = line.checksumsRequired;
   m_checksums.listPath = line.checksumList;
+  m_bAllowBattery = line.allowBattery;
   if (line.unattended) {
     m_unattended.Enable(line.waitSeconds, line.timeoutSeconds, line.repeat, line.deviceCount);
     m_surroundings.TellConsole(console);
@@ -350,6 +351,16 @@ void CQuelvoDlg::ShowBox(const char* text, UINT type) {
 bool CQuelvoDlg::AskYesNo(const char* text) {
   m_surroundings.BoxShown(text);
   return AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+bool CQuelvoDlg::AskToGoOn(const char* text) {
+  // No one is there to answer: the run does not start.
+  if (m_unattended.Active()) {
+    m_surroundings.Log().MessageNotShown(text);
+    return false;
+  }
+  m_surroundings.BoxShown(text);
+  return AfxMessageBox(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES;
 }
 
 const char* CQuelvoDlg::MessageText(const char* key) {

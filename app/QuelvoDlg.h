@@ -105,6 +105,8 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   const char* ProgramFolder() override { return m_szProgramFolder; }
   bool UpdateFolder(std::string& folder) override;
   ChecksumRule Checksums() override { return m_checksums; }
+  bool BatteryAllowed() override { return m_bAllowBattery; }
+  bool AskToGoOn(const char* text) override;
 
   static const MessageEntry<CQuelvoDlg> kMessageMap[];
 
@@ -135,6 +137,8 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   bool m_bNameUpdateFolder = false;
   // From /checksums: which list the run checks against, and whether one must be there.
   ChecksumRule m_checksums;
+  // /allow-battery.
+  bool m_bAllowBattery = false;
   ScaledBanner m_banner;
 
   // Declared after the members they work on.

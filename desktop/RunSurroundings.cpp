@@ -20,6 +20,11 @@ void RunSurroundings::RunStarted() {
   m_record.folder = m_folder;
 }
 
+void RunSurroundings::PowerChecked(const char* words) {
+  m_log.PowerChecked(words);
+  m_record.power = words;
+}
+
 void RunSurroundings::ChecksumsChecked(bool listUsed, const char* words) {
   m_log.ChecksumsChecked(words);
   m_record.checksumListUsed = listUsed;

@@ -79,6 +79,7 @@ std::string RunReport::LineOf(const RunRecord& record) {
     if (PrintableText(record.reply, text)) json.Key("text").String(text);
     json.EndObject();
   }
+  if (!record.power.empty()) json.Key("power").String(record.power);
   // Left out when the run ended before its files were checked.
   if (!record.checksums.empty()) {
     json.Key("checksums").BeginObject().Key("list_used").Bool(record.checksumListUsed);

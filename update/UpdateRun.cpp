@@ -46,7 +46,7 @@ void UpdateRun::Run() {
   g_bStopNow.store(0, std::memory_order_relaxed);
   m_observer.RunStarted();
   FixPlan();
-  const bool gatesPassed = ReleaseChecked();
+  const bool gatesPassed = PowerAllows() && ReleaseChecked();
   if (gatesPassed) {
     m_library.Load(DeviceLibrary::kOpenFile);
     // The first image is read while the device is identified.
@@ -193,6 +193,34 @@ void UpdateRun::ExitAfterFatalBox() {
   ReportRunEnd();
   m_timerResolution.End();
   m_host.ExitProgram();
+}
+
+bool UpdateRun::PowerAllows() {
+  const PowerReading reading = m_host.ReadPower();
+  const std::string words = PowerWords(reading);
+  if (!BatteryAsks(reading)) {
+    m_observer.PowerChecked(words.c_str());
+    return true;
+  }
+  if (m_host.BatteryAllowed()) {
+    m_observer.PowerChecked((words + "; goes on (/allow-battery)").c_str());
+    return true;
+  }
+  // Each text copied before the next lookup: the host has one text buffer.
+  std::string question = m_host.MessageText(lang::kBatteryQuestion);
+  question += "\n\n";
+  question += m_host.MessageText(lang::kBatteryLevel);
+  question += reading.percent == PowerReading::kUnknownPercent
+                  ? std::string(" ?")
+                  : " " + std::to_string(reading.percent) + " %";
+  if (reading.saver) {
+    question += '\n';
+    question += m_host.MessageText(lang::kBatterySaver);
+  }
+  const bool goOn = m_host.AskToGoOn(question.c_str());
+  m_observer.PowerChecked((words + (goOn ? "; the user went on" : "; not started")).c_str());
+  if (!goOn) EndWith(RunEnd::kOnBattery);
+  return goOn;
 }
 
 bool UpdateRun::ReleaseChecked() {

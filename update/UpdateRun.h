@@ -77,6 +77,9 @@ class UpdateRun {
   // Keeps the first reason of a run to end, told with its end.
   void NoteEnd(RunEnd end);
 
+  // The PC's power: on a low battery the user is asked first (update/PowerGate.h);
+  // false when the run ends.
+  bool PowerAllows();
   // The release against its checksum list, before the device hears
   // anything; false when the run ends.
   bool ReleaseChecked();
