@@ -42,6 +42,17 @@ void SayUsage(ParentConsole& console, const std::string& before, bool unattended
   }
 }
 
+// A file the command line names (the log, the report) refused: said with
+// the usage, naming the path and why; the exit code of `end`.
+int RefuseFile(ParentConsole& console, const CommandLine& line, const char* what,
+               const std::string& path, LogFileRefusal refusal, RunEnd end) {
+  SayUsage(console,
+           std::string("Not usable as ") + what + ": " + path + "\n(" +
+               LogFileRefusalText(refusal) + ")\n\n",
+           line.unattended);
+  return static_cast<int>(EndRowOf(end).exitCode);
+}
+
 // The paths of the command line made absolute, as the current folder is now;
 // false when one cannot be.
 bool MakePathsAbsolute(CommandLine& line) {
@@ -112,11 +123,8 @@ BOOL CQuelvoApp::InitInstance() {
   if (!line.logFile.empty()) {
     const LogFileRefusal refusal = OpenLogFile(line.logFile, logFile);
     if (refusal != LogFileRefusal::kNone) {
-      SayUsage(
-          console,
-          "Not usable as the log: " + line.logFile + "\n(" + LogFileRefusalText(refusal) + ")\n\n",
-          line.unattended);
-      m_nExitCode = static_cast<int>(EndRowOf(RunEnd::kLogRefused).exitCode);
+      m_nExitCode =
+          RefuseFile(console, line, "the log", line.logFile, refusal, RunEnd::kLogRefused);
       return FALSE;
     }
   }
@@ -124,11 +132,10 @@ BOOL CQuelvoApp::InitInstance() {
   // The taskbar button's progress is a shell object.
   ComApartment apartment;
   CQuelvoDlg dialog;
-  if (!dialog.UseCommandLine(line, std::move(logFile), console)) {
-    SayUsage(console,
-             "Not usable as the report: " + line.reportFile + "\n(it cannot be opened)\n\n",
-             line.unattended);
-    m_nExitCode = static_cast<int>(EndRowOf(RunEnd::kReportRefused).exitCode);
+  const LogFileRefusal reportRefusal = dialog.UseCommandLine(line, std::move(logFile), console);
+  if (reportRefusal != LogFileRefusal::kNone) {
+    m_nExitCode = RefuseFile(console, line, "the report", line.reportFile, reportRefusal,
+                             RunEnd::kReportRefused);
     return FALSE;
   }
   m_pMainWnd = &dialog;

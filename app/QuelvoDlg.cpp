@@ -73,8 +73,8 @@ const char* CQuelvoDlg::LoadLangText(const char* section, const char* key) {
   return LookUpLangText(section, key, m_szLangText);
 }
 
-bool CQuelvoDlg::UseCommandLine(const CommandLine& line, UniqueHandle logFile,
-                                ParentConsole& console) {
+LogFileRefusal CQuelvoDlg::UseCommandLine(const CommandLine& line, UniqueHandle logFile,
+                                          ParentConsole& console) {
   m_strUpdateFolder = line.folder.c_str();
   if (!line.openedPath.empty()) {
     ChooseUpdateFolder(line.openedPath);
@@ -95,7 +95,8 @@ bool CQuelvoDlg::UseCommandLine(const CommandLine& line, UniqueHandle logFile,
     m_unattended.Enable(line.waitSeconds, line.timeoutSeconds, line.repeat, line.deviceCount);
     m_surroundings.TellConsole(console);
   }
-  return line.reportFile.empty() || m_surroundings.OpenReport(line.reportFile);
+  if (line.reportFile.empty()) return LogFileRefusal::kNone;
+  return m_surroundings.OpenReport(line.reportFile);
 }
 
 void CQuelvoDlg::DoDataExchange(CDataExchange* pDX) {

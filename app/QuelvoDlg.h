@@ -29,8 +29,9 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
 
   // Before DoModal: the options of the command line, its paths absolute,
   // the /log: file opened (or none), and the console that a script started
-  // the program from. False when the report file cannot be opened.
-  bool UseCommandLine(const CommandLine& line, UniqueHandle logFile, ParentConsole& console);
+  // the program from. kNone unless the report file is refused.
+  LogFileRefusal UseCommandLine(const CommandLine& line, UniqueHandle logFile,
+                                ParentConsole& console);
   // After DoModal: what the program ends with.
   int ExitCode() { return m_unattended.Conclude(); }
 

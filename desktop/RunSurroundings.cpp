@@ -55,7 +55,7 @@ void RunSurroundings::ImageEnded(bool whole) {
 
 void RunSurroundings::StageEnded(const char* fileName, unsigned long long fileBytes, RunEnd end,
                                  unsigned long long payloadSent, double seconds,
-                                 const FileStamp* image) {
+                                 const ImageTaken* image) {
   const char* words = EndRowOf(end).logWords;
   m_log.StageEnded(fileName, fileBytes, words, payloadSent, seconds);
   StageRecord stage;

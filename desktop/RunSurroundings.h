@@ -45,8 +45,9 @@ class RunSurroundings : public RunObserver {
 
   // The folder the next run reads its files from (UTF-8), for its record.
   void SetUpdateFolder(const char* folder) { m_folder = folder; }
-  // Each run's line goes to this report file; false when it cannot be opened.
-  bool OpenReport(const std::string& path) { return m_report.Open(path); }
+  // Each run's line goes to this report file; kNone when it is open, else
+  // why it is refused.
+  LogFileRefusal OpenReport(const std::string& path) { return m_report.Open(path); }
   // Each run's end also goes to the starter's console (unattended runs).
   void TellConsole(ParentConsole& console) { m_console = &console; }
   // A line for that console, when there is one.
@@ -64,7 +65,7 @@ class RunSurroundings : public RunObserver {
   void ProgressShown(int position) override;
   void ImageEnded(bool whole) override;
   void StageEnded(const char* fileName, unsigned long long fileBytes, RunEnd end,
-                  unsigned long long payloadSent, double seconds, const FileStamp* image) override;
+                  unsigned long long payloadSent, double seconds, const ImageTaken* image) override;
   void EndTextShown(const char* text) override { m_log.EndTextShown(text); }
   void RunEnded(RunEnd end) override;
 

@@ -17,9 +17,10 @@ struct StageRecord {
   // Payload bytes the device took.
   unsigned long long bytesTaken = 0;
   double seconds = 0;
-  // The file as its image was read for the device, when it was.
+  // The image as it was taken for the device, when it was: its hash is the
+  // report's.
   bool imageRead = false;
-  FileStamp image;
+  ImageTaken image;
 };
 
 struct RunRecord {

@@ -3,8 +3,6 @@
 #include "base/FixedText.h"
 #include "files/Utf8Path.h"
 #include "records/JsonWriter.h"
-#include "update/RunPlan.h"
-#include "update/UpdateFile.h"
 
 namespace {
 constexpr char kProgramName[] = "Quelvo";
@@ -37,30 +35,7 @@ bool PrintableText(const std::vector<unsigned char>& bytes, std::string& text) {
 }
 }  // namespace
 
-bool RunReport::Open(const std::string& path) {
-  // Appending only: whatever happens, the lines of earlier runs stay as they are.
-  m_file.reset(CreateFileUtf8(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL));
-  return m_file.valid();
-}
-
-std::string RunReport::HashOf(const std::string& path, const StageRecord& stage) {
-  FileStamp now;
-  if (!StampOfFile(path.c_str(), now)) return std::string();
-  // A file changed since its image was read is not what the device got.
-  if (stage.imageRead && !SameStamp(now, stage.image)) return std::string();
-  const auto known = m_known.find(path);
-  if (known != m_known.end() && SameStamp(known->second.stamp, now)) return known->second.hex;
-  KnownHash hash;
-  hash.stamp = now;
-  if (!m_sha256.OfFile(path.c_str(), hash.hex)) return std::string();
-  // The hash holds no writer off until its file is open: one that came
-  // between the stamp and the open leaves this run without a hash.
-  FileStamp after;
-  if (!StampOfFile(path.c_str(), after) || !SameStamp(after, now)) return std::string();
-  m_known[path] = hash;
-  return hash.hex;
-}
+LogFileRefusal RunReport::Open(const std::string& path) { return OpenLogFile(path, m_file); }
 
 std::string RunReport::LineOf(const RunRecord& record) {
   JsonWriter json;
@@ -90,12 +65,11 @@ std::string RunReport::LineOf(const RunRecord& record) {
     json.BeginObject();
     json.Key("file").String(stage.fileName);
     json.Key("size").Number(stage.fileBytes);
-    const std::string hash = HashOf(UpdateFilePath(record.folder, stage.fileName.c_str()), stage);
     json.Key("sha256");
-    if (hash.empty()) {
-      json.Null();
+    if (stage.imageRead && stage.image.Hashed()) {
+      json.String(stage.image.sha256);
     } else {
-      json.String(hash);
+      json.Null();
     }
     json.Key("bytes_taken").Number(stage.bytesTaken);
     json.Key("seconds").Number(stage.seconds, kSecondsDecimals);

@@ -8,7 +8,7 @@ struct ImagePreload::Slot {
   std::string path;
   UniqueHeapBlock image;
   DWORD size = 0;
-  FileStamp stamp;
+  ImageTaken taken;
   bool read = false;
 };
 
@@ -36,7 +36,7 @@ bool ImagePreload::Finish(const char* path, MessagePump& pump, const bool& stop)
 }
 
 bool ImagePreload::Take(const char* path, const BYTE (&checked)[kHeaderCheckSize],
-                        UniqueHeapBlock& image, DWORD& size, FileStamp& stamp) {
+                        UniqueHeapBlock& image, DWORD& size, ImageTaken& taken) {
   if (!m_slot || m_slot->path != path ||
       ::WaitForSingleObject(m_thread.get(), 0) != WAIT_OBJECT_0) {
     Abandon();
@@ -45,13 +45,13 @@ bool ImagePreload::Take(const char* path, const BYTE (&checked)[kHeaderCheckSize
   const std::shared_ptr<Slot> slot = std::move(m_slot);
   m_thread.reset();
   FileStamp now;
-  if (!slot->read || !StampOfFile(path, now) || !SameStamp(now, slot->stamp) ||
+  if (!slot->read || !StampOfFile(path, now) || !SameStamp(now, slot->taken.stamp) ||
       !IsCheckedImage(static_cast<const BYTE*>(slot->image.get()), slot->size, checked)) {
     return false;
   }
   image = std::move(slot->image);
   size = slot->size;
-  stamp = slot->stamp;
+  taken = std::move(slot->taken);
   return true;
 }
 
@@ -64,6 +64,6 @@ UINT __cdecl ImagePreload::ReadThread(LPVOID param) {
   // The thread's share of the slot, let go as it returns.
   const std::unique_ptr<std::shared_ptr<Slot>> shared(static_cast<std::shared_ptr<Slot>*>(param));
   Slot& slot = **shared;
-  slot.read = ReadWholeFile(slot.path.c_str(), slot.image, slot.size, slot.stamp);
+  slot.read = ReadWholeFile(slot.path.c_str(), slot.image, slot.size, slot.taken);
   return 0;
 }

@@ -29,10 +29,11 @@ class ImagePreload {
   // False when `stop` was set first; the read is then let go.
   bool Finish(const char* path, MessagePump& pump, const bool& stop);
   // The image of `path` when it was read ahead whole (Finish), is the file
-  // whose header is `checked` and has not changed since (`stamp`: the file's
-  // as it was read). Whatever it returns, nothing is read ahead afterwards.
+  // whose header is `checked` and has not changed since (`taken`: the
+  // file's stamp as it was read, and the hash of the image). Whatever it
+  // returns, nothing is read ahead afterwards.
   bool Take(const char* path, const BYTE (&checked)[kHeaderCheckSize], UniqueHeapBlock& image,
-            DWORD& size, FileStamp& stamp);
+            DWORD& size, ImageTaken& taken);
   // Lets go of the read: a thread still reading frees what it reads itself.
   void Abandon();
 

@@ -210,7 +210,8 @@ inline constexpr EndRow kEndTable[] = {
     // A link, a folder, a device or a second name: refused before any line.
     {RunEnd::kLogRefused, EndScope::kProgram, "the /log file is refused", nullptr,
      EndShown::kUsageBox, ExitCode::kCommandLine},
-    {RunEnd::kReportRefused, EndScope::kProgram, "the /report file cannot be opened", nullptr,
+    // Checked as the /log file is.
+    {RunEnd::kReportRefused, EndScope::kProgram, "the /report file is refused", nullptr,
      EndShown::kUsageBox, ExitCode::kCommandLine},
 };
 inline constexpr size_t kEndRowCount = sizeof kEndTable / sizeof kEndTable[0];

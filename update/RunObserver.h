@@ -9,7 +9,7 @@
 
 #include "update/RunEnd.h"
 
-struct FileStamp;
+struct ImageTaken;
 
 class RunObserver {
  public:
@@ -31,11 +31,12 @@ class RunObserver {
   virtual void ImageEnded(bool /*whole*/) {}
   // `end`: the stage's row of the end table (update/RunEnd.h);
   // `payloadSent`: the payload bytes that went out; `image`: the file's size
-  // and last write as its image was read for the device, null when no image
-  // was read (`fileBytes` is then the file's size as the stage ended).
+  // and last write as its image was read for the device and the image's
+  // hash, null when no image was read (`fileBytes` is then the file's size
+  // as the stage ended).
   virtual void StageEnded(const char* /*fileName*/, unsigned long long /*fileBytes*/,
                           RunEnd /*end*/, unsigned long long /*payloadSent*/, double /*seconds*/,
-                          const FileStamp* /*image*/) {}
+                          const ImageTaken* /*image*/) {}
   // The text an end shows on the stage or result line (a box's text is the
   // dialog's to tell).
   virtual void EndTextShown(const char* /*text*/) {}

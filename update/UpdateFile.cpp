@@ -5,6 +5,7 @@
 
 #include "files/Utf8Path.h"
 #include "framework/File.h"
+#include "update/Sha256.h"
 
 namespace {
 // Only a file that is not there may be skipped in silence: one that is there
@@ -24,6 +25,8 @@ HeaderCheck ExamineHeader(const BYTE* bytes, DWORD size) {
 unsigned long long Combined(DWORD high, DWORD low) {
   return (static_cast<unsigned long long>(high) << 32) | low;
 }
+
+char LowerHexDigit(char c) { return c >= 'A' && c <= 'F' ? static_cast<char>(c - 'A' + 'a') : c; }
 }  // namespace
 
 bool IsCheckedImage(const BYTE* image, DWORD size, const BYTE (&checked)[kHeaderCheckSize]) {
@@ -44,15 +47,23 @@ HeaderCheck CheckUpdateHeader(const char* path, BYTE (&header)[kHeaderCheckSize]
 bool SendFlagSet(const BYTE (&header)[kHeaderCheckSize]) { return header[kSendFlagOffset] != 0; }
 
 bool LoadUpdateImage(const char* path, const BYTE (&checked)[kHeaderCheckSize],
-                     UniqueHeapBlock& image, DWORD& size, FileStamp& stamp) {
+                     UniqueHeapBlock& image, DWORD& size, ImageTaken& taken) {
   UniqueHeapBlock block;
   DWORD got = 0;
-  FileStamp read;
+  ImageTaken read;
   if (!ReadWholeFile(path, block, got, read)) return false;
   if (!IsCheckedImage(static_cast<const BYTE*>(block.get()), got, checked)) return false;
   image = std::move(block);
   size = got;
-  stamp = read;
+  taken = std::move(read);
+  return true;
+}
+
+bool ImageTaken::HashIs(const std::string& hex) const {
+  if (!Hashed() || hex.size() != sha256.size()) return false;
+  for (size_t i = 0; i < hex.size(); ++i) {
+    if (LowerHexDigit(hex[i]) != sha256[i]) return false;
+  }
   return true;
 }
 
@@ -72,7 +83,7 @@ bool StampOfFile(const char* path, FileStamp& stamp) {
   return true;
 }
 
-bool ReadWholeFile(const char* path, UniqueHeapBlock& image, DWORD& size, FileStamp& stamp) {
+bool ReadWholeFile(const char* path, UniqueHeapBlock& image, DWORD& size, ImageTaken& taken) {
   UniqueHandle file(CreateFileUtf8(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, 0));
   if (!file) return false;
   BY_HANDLE_FILE_INFORMATION info;
@@ -85,9 +96,12 @@ bool ReadWholeFile(const char* path, UniqueHeapBlock& image, DWORD& size, FileSt
   if (!block) return false;
   DWORD got = 0;
   if (!::ReadFile(file.get(), block.get(), length, &got, nullptr) || got != length) return false;
+  // Hashed here, once, from the block that goes out: on the read-ahead
+  // thread this costs the stage nothing.
+  if (!Sha256().OfBytes(block.get(), got, taken.sha256)) taken.sha256.clear();
   image = std::move(block);
   size = got;
-  stamp.size = length;
-  stamp.written = info.ftLastWriteTime;
+  taken.stamp.size = length;
+  taken.stamp.written = info.ftLastWriteTime;
   return true;
 }

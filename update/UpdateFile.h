@@ -3,6 +3,8 @@
 // header bytes mean anything to the updater: the marker and the send flag.
 // The first 20 bytes are the start command the device receives before the
 // payload; the rest of the header never leaves the host.
+#include <string>
+
 #include "base/FixedText.h"
 #include "base/UniqueResource.h"
 
@@ -41,19 +43,36 @@ struct FileStamp {
 bool SameStamp(const FileStamp& a, const FileStamp& b);
 bool StampOfFile(const char* path, FileStamp& stamp);
 
+// An image as the run took it for the device: the file's stamp while it was
+// read, and the SHA-256 of the bytes in memory, the very bytes the sender
+// sends. What a run records of an image comes from here, never from the file
+// again: a file can change under the same stamp (a rewrite with its write
+// time put back, FAT's 2-second times, a share's cached metadata).
+struct ImageTaken {
+  FileStamp stamp;
+  // Lower-case hex; empty when the system could not hash.
+  std::string sha256;
+
+  bool Hashed() const { return !sha256.empty(); }
+  // Whether the image's bytes have the SHA-256 `hex` (either case), for a
+  // check against a digest given from outside.
+  bool HashIs(const std::string& hex) const;
+};
+
 // Reads the whole file into one heap block, which must be the file whose
 // header passed: at least kHeaderCheckSize bytes, marked, its send flag set
 // and its first kHeaderCheckSize bytes those of `checked`. False when the
 // file cannot be opened, is 4 GiB or larger (its size would not fit the
 // device's 32-bit count), cannot be allocated, reads short or is not what was
-// checked (changed in between); nothing is then kept. `stamp` is the file's
-// while it was read.
+// checked (changed in between); nothing is then kept. `taken`: the file's
+// stamp while it was read and the hash of the block.
 bool LoadUpdateImage(const char* path, const BYTE (&checked)[kHeaderCheckSize],
-                     UniqueHeapBlock& image, DWORD& size, FileStamp& stamp);
+                     UniqueHeapBlock& image, DWORD& size, ImageTaken& taken);
 
-// The whole file in one heap block, and its stamp while it was read (no
-// writer can open it meanwhile). False as LoadUpdateImage, checks aside.
-bool ReadWholeFile(const char* path, UniqueHeapBlock& image, DWORD& size, FileStamp& stamp);
+// The whole file in one heap block, its stamp while it was read (no writer
+// can open it meanwhile) and the hash of the block. False as
+// LoadUpdateImage, checks aside.
+bool ReadWholeFile(const char* path, UniqueHeapBlock& image, DWORD& size, ImageTaken& taken);
 // `image` is the file whose header passed: marked, its send flag set and its
 // first kHeaderCheckSize bytes those of `checked`.
 bool IsCheckedImage(const BYTE* image, DWORD size, const BYTE (&checked)[kHeaderCheckSize]);

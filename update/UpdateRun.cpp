@@ -104,9 +104,9 @@ void UpdateRun::Run() {
 void UpdateRun::ReportStage(int stage, ULONGLONG startedMs) {
   const char* path = m_state.stagePath[kUpdateStages[stage].pathSlot];
   const double seconds = (::GetTickCount64() - startedMs) / kMillisecondsPerSecond;
-  const unsigned long long fileBytes = m_imageTaken ? m_imageStamp.size : FileBytes(path);
+  const unsigned long long fileBytes = m_imageTaken ? m_image.stamp.size : FileBytes(path);
   m_observer.StageEnded(kUpdateStages[stage].fileName, fileBytes, m_stageEnd, m_payloadSent,
-                        seconds, m_imageTaken ? &m_imageStamp : nullptr);
+                        seconds, m_imageTaken ? &m_image : nullptr);
 }
 
 void UpdateRun::ReportRunEnd() {
@@ -310,10 +310,10 @@ bool UpdateRun::FinishReadAhead(int stage) {
 bool UpdateRun::TakeImage(int stage, const BYTE (&header)[kHeaderCheckSize], UniqueHeapBlock& image,
                           DWORD& size) {
   const char* path = m_state.stagePath[kUpdateStages[stage].pathSlot];
-  const bool readAhead = m_preload.Take(path, header, image, size, m_imageStamp);
+  const bool readAhead = m_preload.Take(path, header, image, size, m_image);
   // Said, not left silent: the stage line would go on showing the file as
   // being sent. Only the file that was checked is sent.
-  if (!readAhead && !LoadUpdateImage(path, header, image, size, m_imageStamp)) {
+  if (!readAhead && !LoadUpdateImage(path, header, image, size, m_image)) {
     EndWith(RunEnd::kFileNotLoaded);
     return false;
   }

@@ -134,10 +134,10 @@ class UpdateRun {
   // Loaded for the whole run, so that no open pays for loading it.
   DeviceLibrary m_library;
   unsigned long long m_payloadSent = 0;
-  // The stage's file as it was when its image was read: what the run log
-  // and the report tell of the stage, whatever the file is by then.
+  // The stage's image as it was taken: what the run log and the report tell
+  // of the stage, whatever the file is by then.
   bool m_imageTaken = false;
-  FileStamp m_imageStamp;
+  ImageTaken m_image;
   int m_shownPosition = 0;
   // The folder this run takes its files from; empty when it has none.
   CString m_strFolder;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "base/UniqueResource.h"
 #include "harness/session/ProcessGauge.h"
 #include "harness/session/UpdateImages.h"
 #include "harness/session/UpdateSession.h"
@@ -34,8 +35,10 @@ constexpr DWORD kExitBoundMs = 30000;
 constexpr unsigned long long kUnplugAfterBytes = 1 + wire::kStartCommandBytes + 5000;
 constexpr DWORD kDeviceLostCode = 7;
 
+constexpr size_t kFirstPayloadBytes = 8 * wire::kChunkBytes;
+
 std::vector<Bytes> BenchImages() {
-  return {MakeImage(8 * wire::kChunkBytes, 1), MakeImage(wire::kChunkBytes + 1, 2), MakeImage(4, 3),
+  return {MakeImage(kFirstPayloadBytes, 1), MakeImage(wire::kChunkBytes + 1, 2), MakeImage(4, 3),
           MakeImage(3000, 4)};
 }
 
@@ -203,6 +206,44 @@ TEST_F(BenchLoop, ClosingBetweenDevicesEndsAtOnceWithTheTallysCode) {
   EXPECT_EQ(Lines(ReadText(session.folder.InCurrentFolder(kReportName))).size(), 1u);
 }
 
+// The report names the bytes the device received. The first file is
+// rewritten while its image is on the way (the device pauses in it): same
+// size, other payload, its write time put back, so that nothing the file
+// system tells of it has changed.
+TEST_F(BenchLoop, ReportNamesTheHashOfWhatWasSentWhenTheFileChangesDuringItsSend) {
+  constexpr unsigned long long kPauseAfterBytes =
+      1 + wire::kStartCommandBytes + 3 * wire::kChunkBytes;
+  session.device.StallAfterBytes(kPauseAfterBytes);
+  StartBench("/count:1");
+  ASSERT_TRUE(session.device.WaitForTotalBytes(kPauseAfterBytes, kDeviceBoundMs));
+  const std::string firmware =
+      session.folder.InCurrentFolder(kFilesFolder) + "\\" + kUpdateStages[kFirstStage].fileName;
+  FILETIME written;
+  {
+    UniqueHandle file(::CreateFileA(firmware.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ,
+                                    nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(file && ::GetFileTime(file.get(), nullptr, nullptr, &written));
+  }
+  const Bytes rewritten = MakeImage(kFirstPayloadBytes, 9);
+  ASSERT_EQ(rewritten.size(), images[kFirstStage].size());
+  ASSERT_TRUE(WriteBytes(firmware, rewritten));
+  {
+    UniqueHandle file(::CreateFileA(firmware.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ,
+                                    nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(file && ::SetFileTime(file.get(), nullptr, nullptr, &written));
+  }
+  session.device.Resume();
+
+  ASSERT_TRUE(AwaitTally(1, 0, true));
+  EXPECT_EQ(session.app.WaitForExit(kExitBoundMs), 0u);
+  EXPECT_EQ(session.device.Bytes(), expected);
+  const std::vector<std::string> lines =
+      Lines(ReadText(session.folder.InCurrentFolder(kReportName)));
+  ASSERT_EQ(lines.size(), 1u);
+  ExpectReportLine(lines[0], 0);
+  EXPECT_EQ(lines[0].find(Sha256Hex(rewritten)), std::string::npos) << lines[0];
+}
+
 // The short soak: many devices in one process, each byte-exact, and the
 // program's holdings flat. A leak of one handle, GDI or USER object per
 // device, or of an image per device, fails it.
@@ -267,7 +308,8 @@ void PrintTo(const ConsoleCase& c, std::ostream* out) { *out << c.name; }
 const ConsoleCase kConsoleCases[] = {
     {"NoUpdateFile", "/auto /wait:0", 1, "Quelvo: exit code 1, "},
     {"NotUnderstood", "/auto /bogus", 9, "Not understood: /bogus"},
-    {"ReportNotOpened", "/auto \"/report:no such folder\\r.jsonl\"", 9, "(it cannot be opened)"},
+    {"ReportNotOpened", "/auto \"/report:no such folder\\r.jsonl\"", 9,
+     "(it cannot be opened for writing)"},
 };
 
 class ConsoleLines : public ::testing::TestWithParam<ConsoleCase> {};

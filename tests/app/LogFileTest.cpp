@@ -1,7 +1,8 @@
-// /log: names a file of the user's own, opened once at the start: a path
-// that is a link, a folder or a device is refused before anything is written
-// (exit code 9, as a command line not understood, with the usage box unless
-// /auto), and what a link names is left as it was.
+// /log: and /report: name files of the user's own, opened once at the start
+// through one checked open: a path that is a link, a folder or a device is
+// refused before anything is written (exit code 9, as a command line not
+// understood, with the usage box unless /auto), and what a link names is
+// left as it was.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -17,10 +18,11 @@
 namespace {
 constexpr char kTargetName[] = "settings.ini";
 constexpr char kTargetText[] = "[not a log]\r\nkeep=this\r\n";
-constexpr char kLogName[] = "run.log";
+constexpr char kFileName[] = "run.jsonl";
 
 struct LogCase {
   const char* name;
+  const char* option;  // "/log:" or "/report:"
   // Makes `log`, beside `target`; false when it could not.
   std::function<bool(const std::string& log, const std::string& target)> make;
   bool unattended;
@@ -32,11 +34,16 @@ bool Link(const std::string& log, const std::string& target) {
   return MakeUnixLink(UnixPathOf(target), log);
 }
 
+bool Folder(const std::string& log, const std::string&) { return MakeFolder(log); }
+
 const LogCase kCases[] = {
-    {"LinkUnattended", Link, true},
-    {"LinkWithABox", Link, false},
-    {"FolderUnattended", [](const std::string& log, const std::string&) { return MakeFolder(log); },
-     true},
+    {"LinkUnattended", "/log:", Link, true},
+    {"LinkWithABox", "/log:", Link, false},
+    {"FolderUnattended", "/log:", Folder, true},
+    // A report line carries text the device sent.
+    {"ReportLinkUnattended", "/report:", Link, true},
+    {"ReportLinkWithABox", "/report:", Link, false},
+    {"ReportFolderUnattended", "/report:", Folder, true},
 };
 
 class RefusedLog : public ::testing::TestWithParam<LogCase> {};
@@ -45,13 +52,13 @@ TEST_P(RefusedLog, IsNeverWritten) {
   const LogCase& c = GetParam();
   UpdateSession session;
   const std::string target = session.folder.InCurrentFolder(kTargetName);
-  const std::string log = session.folder.InCurrentFolder(kLogName);
+  const std::string log = session.folder.InCurrentFolder(kFileName);
   ASSERT_TRUE(WriteText(target, kTargetText));
   if (UnixPathOf(target).empty()) GTEST_SKIP() << "no Wine";
   ASSERT_TRUE(c.make(log, target));
   ASSERT_TRUE(session.device.Start());
 
-  const std::string arguments = std::string(c.unattended ? "/auto " : "") + "/log:" + kLogName;
+  const std::string arguments = std::string(c.unattended ? "/auto " : "") + c.option + kFileName;
   ASSERT_TRUE(session.app.Start(session.folder.Launch(arguments)));
   const uidriver::RefusedStart end =
       uidriver::AwaitRefusedStart(session.app, !c.unattended, kRunTimeoutMs);

@@ -12,6 +12,7 @@
 #include "harness/support/TempFolder.h"
 #include "harness/support/TestFiles.h"
 #include "update/RunEnd.h"
+#include "update/UpdateFile.h"
 
 namespace {
 
@@ -44,21 +45,12 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-// Moves the file's last write `seconds` on: a rewrite that the file
-// system's time resolution could otherwise hide.
-bool MoveWriteTime(const std::string& path, int seconds) {
-  constexpr ULONGLONG kTicksPerSecond = 10000000;
-  UniqueHandle file(::CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES | FILE_READ_ATTRIBUTES,
-                                  FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-  FILETIME written;
-  if (!file || !::GetFileTime(file.get(), nullptr, nullptr, &written)) return false;
-  ULARGE_INTEGER ticks;
-  ticks.LowPart = written.dwLowDateTime;
-  ticks.HighPart = written.dwHighDateTime;
-  ticks.QuadPart += seconds * kTicksPerSecond;
-  written.dwLowDateTime = ticks.LowPart;
-  written.dwHighDateTime = ticks.HighPart;
-  return ::SetFileTime(file.get(), nullptr, nullptr, &written) != FALSE;
+// Gives the file the last write `written` back, as a rewrite that covers its
+// tracks does.
+bool PutBackWriteTime(const std::string& path, const FILETIME& written) {
+  UniqueHandle file(::CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, 0, nullptr));
+  return file && ::SetFileTime(file.get(), nullptr, nullptr, &written) != FALSE;
 }
 
 class RunEndTest : public ::testing::Test {
@@ -71,16 +63,23 @@ class RunEndTest : public ::testing::Test {
     surroundings.SetUpdateFolder(folder.path().c_str());
     surroundings.RunStarted();
     surroundings.DeviceIdentified(reply, replySize, 0);
-    FileStamp sent;
-    const bool read = StampOfFile((folder / "firmware.qv9").c_str(), sent);
-    surroundings.StageEnded("firmware.qv9", 3, RunEnd::kStageSent, 3, 0.25, read ? &sent : nullptr);
+    const ImageTaken* sent = Take(folder / "firmware.qv9");
+    surroundings.StageEnded("firmware.qv9", 3, RunEnd::kStageSent, 3, 0.25, sent);
     surroundings.StageEnded("KALDER_IMG.qv9", 0, RunEnd::kStageSkippedAbsent, 0, 0.0, nullptr);
     surroundings.RunEnded(end);
+  }
+
+  // The file's image as a stage takes it; null when it cannot be read.
+  const ImageTaken* Take(const std::string& path) {
+    UniqueHeapBlock image;
+    DWORD size = 0;
+    return ReadWholeFile(path.c_str(), image, size, taken) ? &taken : nullptr;
   }
 
   TempFolder folder;
   RecordingSink sink;
   RunSurroundings surroundings;
+  ImageTaken taken;
 };
 
 TEST_F(RunEndTest, EachRunEndsAsAnEventWhoseIdIsItsExitCode) {
@@ -110,7 +109,7 @@ TEST_F(RunEndTest, ReportAppendsOneFlushedLinePerRunAndKeepsWhatWasThere) {
   ASSERT_TRUE(WriteText(folder / "firmware.qv9", "abc"));
   const std::string report = folder / "bench report.jsonl";
   ASSERT_TRUE(WriteText(report, "{\"earlier\":true}\n"));
-  ASSERT_TRUE(surroundings.OpenReport(report));
+  ASSERT_EQ(surroundings.OpenReport(report), LogFileRefusal::kNone);
 
   TellRun(RunEnd::kComplete, kReply, sizeof kReply);
   // Read while the program still holds the file: each line is there at once.
@@ -149,33 +148,35 @@ TEST_F(RunEndTest, ReportAppendsOneFlushedLinePerRunAndKeepsWhatWasThere) {
       << lines[2];
 }
 
-// The hash names the bytes the device got: a file rewritten after its image
-// was read (same size, later write) has none in that run's line, and the
-// next run, which reads it anew, hashes it anew.
-TEST_F(RunEndTest, ReportHashesAFileOnlyAsItsImageWasRead) {
+// The hash names the bytes the device got, not the file as it is at the
+// run's end: a rewrite with the same size and its write time put back (as a
+// stamp on FAT or a share can also hide) leaves that run's hash as it was
+// taken, and the next run, which takes the file anew, names the new bytes.
+TEST_F(RunEndTest, ReportHashesTheImageAsItWasTakenNotTheFileAtTheEnd) {
   const std::string firmware = folder / "firmware.qv9";
   const std::string report = folder / "report.jsonl";
   ASSERT_TRUE(WriteText(firmware, "abc"));
-  ASSERT_TRUE(surroundings.OpenReport(report));
+  ASSERT_EQ(surroundings.OpenReport(report), LogFileRefusal::kNone);
   surroundings.SetUpdateFolder(folder.path().c_str());
   surroundings.RunStarted();
-  FileStamp sent;
-  ASSERT_TRUE(StampOfFile(firmware.c_str(), sent));
+  const ImageTaken* sent = Take(firmware);
+  ASSERT_NE(sent, nullptr);
   ASSERT_TRUE(WriteText(firmware, "xyz"));
-  ASSERT_TRUE(MoveWriteTime(firmware, 3600));
-  surroundings.StageEnded("firmware.qv9", 3, RunEnd::kStageSent, 3, 0.25, &sent);
+  ASSERT_TRUE(PutBackWriteTime(firmware, sent->stamp.written));
+  surroundings.StageEnded("firmware.qv9", 3, RunEnd::kStageSent, 3, 0.25, sent);
   surroundings.RunEnded(RunEnd::kComplete);
   TellRun(RunEnd::kComplete, kReply, sizeof kReply);
 
   const std::vector<std::string> lines = Lines(ReadText(report));
   ASSERT_EQ(lines.size(), 2u);
   const std::string stage = "{\"file\":\"firmware.qv9\",\"size\":3,\"sha256\":";
-  EXPECT_NE(lines[0].find(stage + "null,"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find(stage + "\"" + kAbcDigest + "\","), std::string::npos) << lines[0];
   EXPECT_NE(lines[1].find(stage + "\"" + kXyzDigest + "\","), std::string::npos) << lines[1];
 }
 
 TEST_F(RunEndTest, AReportInAFolderThatIsNotThereCannotBeOpened) {
-  EXPECT_FALSE(surroundings.OpenReport(folder / "no such folder\\report.jsonl"));
+  EXPECT_EQ(surroundings.OpenReport(folder / "no such folder\\report.jsonl"),
+            LogFileRefusal::kCannotOpen);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "harness/support/TempFolder.h"
 #include "harness/support/TestFiles.h"
 #include "update/ImagePreload.h"
+#include "update/Sha256.h"
 
 namespace {
 class NoKeys final : public MessagePump::Keys {
@@ -40,7 +41,7 @@ class ReadAhead : public testing::Test {
     between();
     BYTE header[kHeaderCheckSize];
     HeaderOf(checked, header);
-    return preload.Take(path.c_str(), header, image, size, stamp);
+    return preload.Take(path.c_str(), header, image, size, taken);
   }
 
   TempFolder folder;
@@ -51,7 +52,7 @@ class ReadAhead : public testing::Test {
   ImagePreload preload;
   UniqueHeapBlock image;
   DWORD size = 0;
-  FileStamp stamp;
+  ImageTaken taken;
 };
 
 const Bytes kImage = MakeImage(kPayload, 7);
@@ -60,16 +61,19 @@ TEST_F(ReadAhead, HandsOverTheUnchangedFileWhole) {
   ASSERT_TRUE(ReadChangeAndTake(
       kImage, [] {}, kImage));
   EXPECT_EQ(BlockBytes(image, size), kImage);
-  // With the file's stamp as it was read, which the run's report holds
-  // against the file later.
+  // With the file's stamp as it was read, and the hash of the block handed
+  // over, which the run's report names.
   FileStamp now;
   ASSERT_TRUE(StampOfFile(path.c_str(), now));
-  EXPECT_TRUE(SameStamp(stamp, now));
-  EXPECT_EQ(stamp.size, kImage.size());
+  EXPECT_TRUE(SameStamp(taken.stamp, now));
+  EXPECT_EQ(taken.stamp.size, kImage.size());
+  std::string expected;
+  ASSERT_TRUE(Sha256().OfBytes(kImage.data(), kImage.size(), expected));
+  EXPECT_EQ(taken.sha256, expected);
   // Taken once: nothing is read ahead afterwards.
   BYTE header[kHeaderCheckSize];
   HeaderOf(kImage, header);
-  EXPECT_FALSE(preload.Take(path.c_str(), header, image, size, stamp));
+  EXPECT_FALSE(preload.Take(path.c_str(), header, image, size, taken));
 }
 
 struct ChangeCase {
@@ -122,7 +126,7 @@ TEST_F(ReadAhead, IsNotHandedOverForAnotherCheckOrAnotherFile) {
   HeaderOf(kImage, header);
   const std::string other = folder / "other.qv9";
   EXPECT_TRUE(preload.Finish(other.c_str(), pump, noStop));
-  EXPECT_FALSE(preload.Take(other.c_str(), header, image, size, stamp));
+  EXPECT_FALSE(preload.Take(other.c_str(), header, image, size, taken));
 }
 
 TEST_F(ReadAhead, AStopEndsTheWaitAndLetsTheReadGo) {
@@ -132,7 +136,7 @@ TEST_F(ReadAhead, AStopEndsTheWaitAndLetsTheReadGo) {
   EXPECT_FALSE(preload.Finish(path.c_str(), pump, stop));
   BYTE header[kHeaderCheckSize];
   HeaderOf(kImage, header);
-  EXPECT_FALSE(preload.Take(path.c_str(), header, image, size, stamp));
+  EXPECT_FALSE(preload.Take(path.c_str(), header, image, size, taken));
 }
 
 }  // namespace

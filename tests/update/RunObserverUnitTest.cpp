@@ -16,6 +16,7 @@
 #include "tests/update/FakeDialog.h"
 #include "tests/update/ScopedSenderSetup.h"
 #include "tests/update/StandInRunState.h"
+#include "update/Sha256.h"
 #include "update/UpdateRun.h"
 
 namespace {
@@ -43,7 +44,7 @@ class RecordingObserver : public RunObserver {
     lastPositionAtImageEnd.push_back(positions.empty() ? -1 : positions.back());
   }
   void StageEnded(const char*, unsigned long long, RunEnd end, unsigned long long, double,
-                  const FileStamp*) override {
+                  const ImageTaken*) override {
     events.push_back(std::string("stage ") + EndRowOf(end).logWords);
   }
   void RunEnded(RunEnd end) override {
@@ -222,7 +223,7 @@ TEST_F(RunLogged, AFileRewrittenDuringItsSendIsToldAsItWasSent) {
   const std::string reportPath = surroundings.Folder() + "\\report.jsonl";
   RunSurroundings told{RunLog(logPath)};
   told.SetUpdateFolder(surroundings.Folder().c_str());
-  ASSERT_TRUE(told.OpenReport(reportPath));
+  ASSERT_EQ(told.OpenReport(reportPath), LogFileRefusal::kNone);
   bool rewritten = false;
   std::thread rewriter([&] {
     rewritten = surroundings.device().WaitForTotalBytes(halfOut, kDeviceWaitMs) &&
@@ -238,10 +239,13 @@ TEST_F(RunLogged, AFileRewrittenDuringItsSendIsToldAsItWasSent) {
   const std::string size = std::to_string(image.size());
   const std::string log = ReadText(logPath);
   EXPECT_NE(log.find("stage firmware.qv9, " + size + " bytes: sent"), std::string::npos) << log;
-  // No hash at all rather than the hash of bytes the device never got.
+  // The hash of the bytes the device got, not of the file as it is now.
+  std::string sent;
+  ASSERT_TRUE(Sha256().OfBytes(image.data(), image.size(), sent));
   const std::string report = ReadText(reportPath);
-  EXPECT_NE(report.find("{\"file\":\"firmware.qv9\",\"size\":" + size + ",\"sha256\":null,"),
-            std::string::npos)
+  EXPECT_NE(
+      report.find("{\"file\":\"firmware.qv9\",\"size\":" + size + ",\"sha256\":\"" + sent + "\","),
+      std::string::npos)
       << report;
 }
 
