@@ -317,6 +317,15 @@ bool UpdateRun::TakeImage(int stage, const BYTE (&header)[kHeaderCheckSize], Uni
     EndWith(RunEnd::kFileNotLoaded);
     return false;
   }
+  // What goes out must still be what the checksum list was checked against:
+  // a file changed since ends the run before its start command, and the
+  // report names no hash for an image that never went out.
+  const std::string* listed = m_release.DigestOf(stage);
+  if (listed && !m_image.HashIs(*listed)) {
+    image.reset();
+    EndWith(RunEnd::kChangedSinceCheck, kUpdateStages[stage].fileName);
+    return false;
+  }
   m_imageTaken = true;
   return true;
 }
