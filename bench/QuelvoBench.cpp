@@ -5,7 +5,8 @@
 //
 // Prints one summary line per figure and writes the table. Runs from
 // build/bin, beside Quelvo.exe and the stand-ins; needs a display.
-// --only runs some figures (digits, "24": figures 2 and 4; 6 comes with 4);
+// --only runs some figures (digits, "24": figures 2 and 4; 6 comes with 4;
+// "c" the checksum list's cost);
 // --program measures another build of the program, for before and after;
 // --devices sets the service bench's devices in one process (300).
 #include <windows.h>
@@ -26,7 +27,7 @@ constexpr int kExitUsage = 2;
 constexpr char kUsage[] =
     "usage: QuelvoBench [--reps N] [--big-reps N] [--out results.md] [--only FIGURES]\n"
     "                   [--program Quelvo.exe] [--devices N]\n";
-constexpr char kAllFigures[] = "12345789";
+constexpr char kAllFigures[] = "12345789c";
 
 bool ParseOptions(int argc, char** argv, BenchOptions& options, std::string& figures) {
   for (int i = 1; i < argc; ++i) {
@@ -99,6 +100,8 @@ int main(int argc, char** argv) {
   if (Wanted(figures, '8') && !bench.LargeTextTable()) return Fail("8 large text table");
   std::fflush(stdout);
   if (Wanted(figures, '9') && !bench.ServiceBench(options.devices)) return Fail("9 service bench");
+  std::fflush(stdout);
+  if (Wanted(figures, 'c') && !bench.ChecksumCost()) return Fail("c checksum list");
   std::fflush(stdout);
 
   if (!options.outputPath.empty() && !table.Write(options.outputPath)) {

@@ -39,6 +39,7 @@ class UpdateBench {
   bool WaitingCost();                   // 7
   bool LargeTextTable();                // 8
   bool ServiceBench(unsigned devices);  // 9
+  bool ChecksumCost();                  // c
 
  private:
   // The raw limit for the same payload, measured again right before a run,

@@ -46,12 +46,12 @@ void UpdateRun::Run() {
   g_bStopNow.store(0, std::memory_order_relaxed);
   m_observer.RunStarted();
   FixPlan();
+  // The first image is read while the release is checked and the device is
+  // identified: on a checked release its read and hash run beside the
+  // check's own. A run that ends at a gate lets it go.
+  ReadAhead(0);
   const bool gatesPassed = PowerAllows() && ReleaseChecked();
-  if (gatesPassed) {
-    m_library.Load(DeviceLibrary::kOpenFile);
-    // The first image is read while the device is identified.
-    ReadAhead(0);
-  }
+  if (gatesPassed) m_library.Load(DeviceLibrary::kOpenFile);
   if (gatesPassed && IdentifyDevice()) {
     PrepareStages();
     bool endedEarly = false;
