@@ -63,6 +63,18 @@ constexpr double kAnswerGoalMs = 50;
 constexpr double kChecksumCostGoal = 0.10;
 constexpr unsigned kChecksumImageSeed = 64;
 
+// The calling thread's processor time, user and kernel, in seconds.
+double ThreadCpuSeconds() {
+  FILETIME created, exited, kernel, user;
+  if (!::GetThreadTimes(::GetCurrentThread(), &created, &exited, &kernel, &user)) return 0;
+  const auto seconds = [](const FILETIME& time) {
+    constexpr double kTicksPerSecond = 1e7;
+    return (static_cast<unsigned long long>(time.dwHighDateTime) << 32 | time.dwLowDateTime) /
+           kTicksPerSecond;
+  };
+  return seconds(kernel) + seconds(user);
+}
+
 std::string MiB(double bytes) { return Fixed(bytes / bench::kBytesPerMiB, 1) + " MiB"; }
 
 // The sample table with comment lines right after its "message" header, up
@@ -472,7 +484,7 @@ bool UpdateBench::ChecksumCost() {
   const std::string image = UpdateFilePath(folder.Path(), name);
   const std::string list = UpdateFilePath(folder.Path(), kChecksumListName);
   const Sha256 sha256;
-  Samples fileHash, blockHash;
+  Samples fileHash, blockHash, blockCpu;
   std::string hex;
   const std::vector<unsigned char> bytes = ReadBytes(image);
   for (int i = 0; i < m_options.repetitions; ++i) {
@@ -481,7 +493,9 @@ bool UpdateBench::ChecksumCost() {
     fileHash.Add(bench::NowSeconds() - start);
     std::string blockHex;
     start = bench::NowSeconds();
+    const double cpuStart = ThreadCpuSeconds();
     if (!sha256.OfBytes(bytes.data(), bytes.size(), blockHex) || blockHex != hex) return false;
+    blockCpu.Add(ThreadCpuSeconds() - cpuStart);
     blockHash.Add(bench::NowSeconds() - start);
   }
   const std::string listText = hex + "  " + name + "\n";
@@ -508,6 +522,11 @@ bool UpdateBench::ChecksumCost() {
               fileHash, bench::kMillisecondsPerSecond, 0);
   m_table.Add(figure, "SHA-256 of the 64 MiB image in memory (the stage's own hash), ms", blockHash,
               bench::kMillisecondsPerSecond, 0);
+  // Processor time, which other work on a shared machine stretches less than
+  // wall time: set against an idle machine's send time (figure 2).
+  m_table.Add(figure,
+              "SHA-256 of the 64 MiB image in memory, processor time of the hashing thread, ms",
+              blockCpu, bench::kMillisecondsPerSecond, 0);
   m_table.Add(figure, "64 MiB image, first start command to the last byte, s", sends, 1, 2);
   m_table.Add(figure, "the file's hash / the image's send time", hashShares, 1, 3, goal);
   m_table.Add(figure, "click to the first start command without a list, ms", untilStartPlain,
