@@ -64,6 +64,7 @@ bool MakePathsAbsolute(CommandLine& line) {
   }
   if (!line.logFile.empty() && !FullPathOf(line.logFile, line.logFile)) return false;
   if (!line.reportFile.empty() && !FullPathOf(line.reportFile, line.reportFile)) return false;
+  if (!line.checksumList.empty() && !FullPathOf(line.checksumList, line.checksumList)) return false;
   return true;
 }
 }  // namespace

@@ -79,6 +79,9 @@ LogFileRefusal CQuelvoDlg::UseCommandLine(const CommandLine& line, UniqueHandle 
   std::string ignored;
   for (const std::string& word : line.ignored) ignored += (ignored.empty() ? "" : " ") + word;
   if (!ignored.empty()) m_surroundings.Log().SwitchesIgnored(ignored);
+  m_checksums.required = line.checksumsRequired;
+  m_checksums.listPath = line.checksumList;
+  m_bAllowBattery = line.allowBattery;
   if (line.unattended) {
     m_unattended.Enable(line.waitSeconds, line.timeoutSeconds, line.repeat, line.deviceCount);
     // Attached before any run, its breaks come to the dialog from the start.
@@ -314,6 +317,16 @@ void CQuelvoDlg::ShowBox(const char* text, UINT type) {
 bool CQuelvoDlg::AskYesNo(const char* text) {
   m_surroundings.BoxShown(text);
   return AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+bool CQuelvoDlg::AskToGoOn(const char* text) {
+  // No one is there to answer: the run does not start.
+  if (m_unattended.Active()) {
+    m_surroundings.Log().MessageNotShown(text);
+    return false;
+  }
+  m_surroundings.BoxShown(text);
+  return AfxMessageBox(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES;
 }
 
 void CQuelvoDlg::SetStageText(const char* text) {

@@ -120,6 +120,9 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   bool AskToStartInstaller(const char* path) override;
   const char* ProgramFolder() override { return m_szProgramFolder; }
   void ExitAfterFatalBox() override { m_run.ExitAfterFatalBox(); }
+  ChecksumRule Checksums() override { return m_checksums; }
+  bool BatteryAllowed() override { return m_bAllowBattery; }
+  bool AskToGoOn(const char* text) override;
 
   static const MessageEntry<CQuelvoDlg> kMessageMap[];
 
@@ -145,6 +148,11 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   // Where the driver installer ships; empty when its path does not fit.
   FixedText m_szProgramFolder;
   ChosenFolder m_folder;
+  // From /checksums: which list the run checks against, and whether one must
+  // be there.
+  ChecksumRule m_checksums;
+  // /allow-battery.
+  bool m_bAllowBattery = false;
   ScaledBanner m_banner;
 
   // Declared after the members they work on.

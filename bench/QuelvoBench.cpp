@@ -6,12 +6,13 @@
 //
 // Prints one summary line per figure and writes the table. Runs from
 // build/bin, beside Quelvo.exe and the stand-ins; needs a display.
-// --only runs some figures (digits, "24": figures 2 and 4; 6 comes with 4);
-// --program measures another build of the program; --before measures an
-// earlier build first, in the same run, for the figures a change is meant to
-// move (2, 3, 4 with 6, 9), its rows marked "before" and the program's
-// "after"; --devices sets the service bench's devices in one process (300).
-// Figure 9 is measured with and without the device-change notification.
+// --only runs some figures (digits, "24": figures 2 and 4; 6 comes with 4;
+// "c" the checksum list's cost); --program measures another build of the
+// program; --before measures an earlier build first, in the same run, for
+// the figures a change is meant to move (2, 3, 4 with 6, 9), its rows marked
+// "before" and the program's "after"; --devices sets the service bench's
+// devices in one process (300). Figure 9 is measured with and without the
+// device-change notification.
 #include <windows.h>
 
 #include <cstdio>
@@ -30,7 +31,7 @@ constexpr int kExitUsage = 2;
 constexpr char kUsage[] =
     "usage: QuelvoBench [--reps N] [--big-reps N] [--out results.md] [--only FIGURES]\n"
     "                   [--program Quelvo.exe] [--before Quelvo.exe] [--devices N]\n";
-constexpr char kAllFigures[] = "12345789";
+constexpr char kAllFigures[] = "12345789c";
 
 bool ParseOptions(int argc, char** argv, BenchOptions& options, std::string& figures) {
   for (int i = 1; i < argc; ++i) {
@@ -133,6 +134,8 @@ int main(int argc, char** argv) {
   if (Wanted(figures, '7') && !bench.WaitingCost()) return Fail("7 waiting cost");
   std::fflush(stdout);
   if (Wanted(figures, '8') && !bench.LargeTextTable()) return Fail("8 large text table");
+  std::fflush(stdout);
+  if (Wanted(figures, 'c') && !bench.ChecksumCost()) return Fail("c checksum list");
   std::fflush(stdout);
 
   if (!options.outputPath.empty() && !table.Write(options.outputPath)) {

@@ -19,7 +19,11 @@
 #include "harness/support/TestFiles.h"
 #include "text/LangText.h"
 #include "update/ImageSender.h"
+#include "update/ReleaseCheck.h"
+#include "update/RunPlan.h"
+#include "update/Sha256.h"
 #include "update/UpdateFile.h"
+#include "update/UpdateStages.h"
 
 namespace {
 constexpr DWORD kMiB = 1024 * 1024;
@@ -55,6 +59,23 @@ constexpr char kCommentLine[] =
 constexpr char kMessageHeader[] = "[message]";
 constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
 constexpr double kAnswerGoalMs = 50;
+
+// Figure c: what checking a 64 MiB image against its checksum list adds,
+// against the time the image takes to send.
+constexpr double kChecksumCostGoal = 0.10;
+constexpr unsigned kChecksumImageSeed = 64;
+
+// The calling thread's processor time, user and kernel, in seconds.
+double ThreadCpuSeconds() {
+  FILETIME created, exited, kernel, user;
+  if (!::GetThreadTimes(::GetCurrentThread(), &created, &exited, &kernel, &user)) return 0;
+  const auto seconds = [](const FILETIME& time) {
+    constexpr double kTicksPerSecond = 1e7;
+    return (static_cast<unsigned long long>(time.dwHighDateTime) << 32 | time.dwLowDateTime) /
+           kTicksPerSecond;
+  };
+  return seconds(kernel) + seconds(user);
+}
 
 std::string MiB(double bytes) { return Fixed(bytes / bench::kBytesPerMiB, 1) + " MiB"; }
 
@@ -463,5 +484,72 @@ bool UpdateBench::LargeTextTable() {
   std::printf("8 large text table (%s): answer p99 %.2f ms, idle dialog %.2f%% of a core\n",
               size.c_str(), p99s.Median() * bench::kMillisecondsPerSecond,
               cores.Median() * kPercentPerCore);
+  return true;
+}
+
+bool UpdateBench::ChecksumCost() {
+  ImageFolder folder;
+  if (!folder.AddImage(kFirstStage, kBigImageBytes, kChecksumImageSeed)) return false;
+  const char* name = kUpdateStages[kFirstStage].fileName;
+  const std::string image = UpdateFilePath(folder.Path(), name);
+  const std::string list = UpdateFilePath(folder.Path(), kChecksumListName);
+  const Sha256 sha256;
+  Samples fileHash, blockHash, blockCpu;
+  std::string hex;
+  const std::vector<unsigned char> bytes = ReadBytes(image);
+  for (int i = 0; i < m_options.repetitions; ++i) {
+    double start = bench::NowSeconds();
+    if (!sha256.OfFile(image.c_str(), hex)) return false;
+    fileHash.Add(bench::NowSeconds() - start);
+    std::string blockHex;
+    start = bench::NowSeconds();
+    const double cpuStart = ThreadCpuSeconds();
+    if (!sha256.OfBytes(bytes.data(), bytes.size(), blockHex) || blockHex != hex) return false;
+    blockCpu.Add(ThreadCpuSeconds() - cpuStart);
+    blockHash.Add(bench::NowSeconds() - start);
+  }
+  const std::string listText = hex + "  " + name + "\n";
+  // Runs without and with the list in turn, so that both see the same load.
+  Samples sends, hashShares, untilStartPlain, untilStartChecked, addedShares;
+  for (int i = 0; i < m_options.bigRepetitions; ++i) {
+    UpdateMoments plain, checked;
+    ::DeleteFileA(list.c_str());
+    if (!RunUpdate(folder, plain)) return false;
+    if (!WriteText(list, listText) || !RunUpdate(folder, checked)) return false;
+    const double send = plain.lastByte - plain.firstStart;
+    sends.Add(send);
+    hashShares.Add(fileHash.Median() / send);
+    untilStartPlain.Add(plain.firstStart - plain.click);
+    untilStartChecked.Add(checked.firstStart - checked.click);
+    addedShares.Add(((checked.lastByte - checked.click) - (plain.lastByte - plain.click)) / send);
+  }
+  ::DeleteFileA(list.c_str());
+  const std::string goal = "< " + Fixed(kChecksumCostGoal, 2);
+  const char* figure = "c checksum list";
+  m_table.Add(figure,
+              "SHA-256 of the 64 MiB image file, read and hashed (the check before the "
+              "identification), ms",
+              fileHash, bench::kMillisecondsPerSecond, 0);
+  m_table.Add(figure, "SHA-256 of the 64 MiB image in memory (the stage's own hash), ms", blockHash,
+              bench::kMillisecondsPerSecond, 0);
+  // Processor time, which other work on a shared machine stretches less than
+  // wall time: set against an idle machine's send time (figure 2).
+  m_table.Add(figure,
+              "SHA-256 of the 64 MiB image in memory, processor time of the hashing thread, ms",
+              blockCpu, bench::kMillisecondsPerSecond, 0);
+  m_table.Add(figure, "64 MiB image, first start command to the last byte, s", sends, 1, 2);
+  m_table.Add(figure, "the file's hash / the image's send time", hashShares, 1, 3, goal);
+  m_table.Add(figure, "click to the first start command without a list, ms", untilStartPlain,
+              bench::kMillisecondsPerSecond, 0);
+  m_table.Add(figure, "click to the first start command with a list, ms", untilStartChecked,
+              bench::kMillisecondsPerSecond, 0);
+  m_table.Add(figure, "click to the last byte, with the list less without, / the send time",
+              addedShares, 1, 3, goal);
+  std::printf(
+      "c checksum list: hash of 64 MiB %.0f ms (in memory %.0f ms); %.3f of the send "
+      "time; whole run with the list %.3f longer\n",
+      fileHash.Median() * bench::kMillisecondsPerSecond,
+      blockHash.Median() * bench::kMillisecondsPerSecond, hashShares.Median(),
+      addedShares.Median());
   return true;
 }

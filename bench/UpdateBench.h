@@ -46,6 +46,7 @@ class UpdateBench {
   bool LargeTextTable();    // 8
   // 9; `notify`: each attach is told of as Windows does.
   bool ServiceBench(unsigned devices, bool notify);
+  bool ChecksumCost();  // c
 
  private:
   // The raw limit for the same payload, measured again right before a run,

@@ -20,6 +20,17 @@ void RunSurroundings::RunStarted() {
   m_record.folder = m_folder;
 }
 
+void RunSurroundings::PowerChecked(const char* words) {
+  m_log.PowerChecked(words);
+  m_record.power = words;
+}
+
+void RunSurroundings::ChecksumsChecked(bool listUsed, const char* words) {
+  m_log.ChecksumsChecked(words);
+  m_record.checksumListUsed = listUsed;
+  m_record.checksums = words;
+}
+
 void RunSurroundings::DeviceIdentified(const unsigned char* reply, size_t size, unsigned replyMs) {
   m_log.DeviceReplied(reply, size, replyMs);
   m_record.reply.assign(reply, reply + size);
@@ -69,7 +80,8 @@ void RunSurroundings::TellRunEnd() {
   const bool reportWritten = m_reportPath.empty() || m_report.Append(m_record);
   WriteRunEvent(*m_events, m_record);
   SayOnConsole("Quelvo: run ended with exit code " + std::to_string(m_record.exitCode) + ", " +
-               m_record.outcomeText + " (" + m_record.folder + ")");
+               m_record.outcomeText + " (" + m_record.folder + ")" +
+               (m_record.checksums.empty() ? "" : "; checksum list: " + m_record.checksums));
   if (!reportWritten) TellReportLost();
 }
 

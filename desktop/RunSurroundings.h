@@ -66,6 +66,8 @@ class RunSurroundings : public RunObserver {
   void UseEventSink(EventSink& sink) { m_events = &sink; }
 
   void RunStarted() override;
+  void PowerChecked(const char* words) override;
+  void ChecksumsChecked(bool listUsed, const char* words) override;
   void DeviceIdentified(const unsigned char* reply, size_t size, unsigned replyMs) override;
   void ImageStarted(const char* stageText) override;
   void ProgressShown(int position) override;

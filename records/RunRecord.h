@@ -31,6 +31,11 @@ struct RunRecord {
   // UTF-8, as the run read its files from it.
   std::string folder;
   std::vector<unsigned char> reply;
+  // The PC's power as the run began, and what came of it.
+  std::string power;
+  // Whether a checksum list was used, and what it said.
+  bool checksumListUsed = false;
+  std::string checksums;
   std::vector<StageRecord> stages;
   RunEnd end = RunEnd::kClosed;
   int exitCode = 0;

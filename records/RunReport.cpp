@@ -56,6 +56,12 @@ std::string RunReport::LineOf(const RunRecord& record) {
     if (PrintableText(record.reply, text)) json.Key("text").String(text);
     json.EndObject();
   }
+  if (!record.power.empty()) json.Key("power").String(record.power);
+  // Left out when the run ended before its files were checked.
+  if (!record.checksums.empty()) {
+    json.Key("checksums").BeginObject().Key("list_used").Bool(record.checksumListUsed);
+    json.Key("said").String(record.checksums).EndObject();
+  }
   json.Key("stages").BeginArray();
   for (const StageRecord& stage : record.stages) {
     json.BeginObject();

@@ -55,6 +55,22 @@ constexpr char kNoUpdateFolderChosen[] = "1054";
 // Stage line in its place when the folder chosen last time is gone; the
 // choice is forgotten.
 constexpr char kChosenFolderGone[] = "1055";
+// The release checked against its checksum list: each box names the file
+// (or the list) on the next line.
+constexpr char kChecksumNotListed[] = "1060";
+constexpr char kChecksumListedAbsent[] = "1061";
+constexpr char kChecksumDiffers[] = "1062";
+constexpr char kChecksumChanged[] = "1063";
+constexpr char kChecksumListUnusable[] = "1064";
+constexpr char kChecksumListRequired[] = "1065";
+// Asked before an update on battery (Yes/No, No the default); the level and
+// the battery saver follow on lines of their own.
+constexpr char kBatteryQuestion[] = "1066";
+// Followed by " 15 %".
+constexpr char kBatteryLevel[] = "1067";
+constexpr char kBatterySaver[] = "1068";
+// Result line: the answer was No, or /auto without /allow-battery.
+constexpr char kBatteryNotStarted[] = "1069";
 
 struct BuiltInText {
   const char* section;
@@ -100,6 +116,27 @@ constexpr BuiltInText kBuiltInTexts[] = {
     {kSectionMessage, kChosenFolderGone,
      "The update folder chosen last time no longer exists. Press the update button to choose "
      "another."},
+    {kSectionMessage, kChecksumNotListed,
+     "This update file is not in the checksum list, so it cannot be checked. Nothing was sent:"},
+    {kSectionMessage, kChecksumListedAbsent,
+     "The release is incomplete: the checksum list names this update file, but it is not in the "
+     "folder. Nothing was sent:"},
+    {kSectionMessage, kChecksumDiffers,
+     "This update file does not match the checksum list: it may be damaged, cut short or from "
+     "another release. Nothing was sent:"},
+    {kSectionMessage, kChecksumChanged,
+     "This update file changed after it was checked, so it was not sent:"},
+    {kSectionMessage, kChecksumListUnusable,
+     "The checksum list cannot be used (a bad line, a name listed twice, too large, or not "
+     "text). Nothing was sent:"},
+    {kSectionMessage, kChecksumListRequired,
+     "A checksum list is required, and there is none. Nothing was sent:"},
+    {kSectionMessage, kBatteryQuestion,
+     "This PC is running on battery. If it shuts down during the update, the device may be left "
+     "unusable. Update anyway? (Connect the power supply first if you can.)"},
+    {kSectionMessage, kBatteryLevel, "Battery charge:"},
+    {kSectionMessage, kBatterySaver, "Battery saver is on."},
+    {kSectionMessage, kBatteryNotStarted, "Update not started: the PC is running on battery."},
 };
 
 }  // namespace lang

@@ -9,6 +9,14 @@ namespace {
 enum class ValueKind { kNone, kText, kSeconds, kCount };
 
 constexpr char kUnattendedName[] = "auto";
+// The value of /checksums that asks for a list rather than names one.
+constexpr char kChecksumsRequired[] = "required";
+
+std::string Lower(const std::string& text) {
+  std::string lower(text);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
 
 // `number`: the value of a kSeconds or kCount option.
 using Apply = void (*)(CommandLine& line, const std::string& value, unsigned number);
@@ -56,6 +64,21 @@ const OptionRow kOptions[] = {
       "outcome and exit code."},
      ValueKind::kText,
      [](CommandLine& line, const std::string& value, unsigned) { line.reportFile = value; }},
+    {{"checksums", "/checksums:LIST",
+      "check the update files against a checksum list before any is sent: LIST is the list's "
+      "file, or \"required\" for SHA256SUMS in the update folder, which must then be there."},
+     ValueKind::kText,
+     [](CommandLine& line, const std::string& value, unsigned) {
+       if (Lower(value) == kChecksumsRequired) {
+         line.checksumsRequired = true;
+       } else {
+         line.checksumList = value;
+       }
+     }},
+    {{"allow-battery", "/allow-battery",
+      "update on battery power without asking; /auto does not end for it."},
+     ValueKind::kNone,
+     [](CommandLine& line, const std::string&, unsigned) { line.allowBattery = true; }},
     {{"?", "/?", nullptr},
      ValueKind::kNone,
      [](CommandLine& line, const std::string&, unsigned) { line.help = true; }},
@@ -73,12 +96,6 @@ constexpr unsigned kDecimalBase = 10;
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 bool IsOptionMark(char c) { return c == '/' || c == '-'; }
-
-std::string Lower(const std::string& text) {
-  std::string lower(text);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower;
-}
 
 // The next word from `cursor` on, quotes dropped; false at the end.
 // `openQuote` gets the quote that the line's end left open, or null.

@@ -48,6 +48,13 @@ struct CommandLine {
   unsigned deviceCount = 0;
   // /report: a JSON Lines file, one line per run; empty: none.
   std::string reportFile;
+  // /checksums:required: no update without a checksum list; /checksums:FILE:
+  // the list is FILE (as given), which must be there.
+  bool checksumsRequired = false;
+  std::string checksumList;
+  // /allow-battery: an update on battery goes on without asking, and /auto
+  // does not end for it.
+  bool allowBattery = false;
   // A word without an option mark given alone, as given: a folder or file
   // opened with the program (dropped on it, "Open with"). Without /auto
   // other such words are passed over; with /auto none is understood.

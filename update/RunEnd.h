@@ -26,6 +26,9 @@ enum class ExitCode : int {
   kCommandLine = 9,
   kTimeLimit = 10,
   kReportUnwritable = 11,
+  kChecksumMismatch = 12,
+  kOnBattery = 13,
+  kChecksumList = 14,
 };
 
 struct ExitCodeRow {
@@ -46,6 +49,9 @@ inline constexpr ExitCodeRow kExitCodes[] = {
     {ExitCode::kCommandLine, "the command line is not understood"},
     {ExitCode::kTimeLimit, "the run's time limit passed"},
     {ExitCode::kReportUnwritable, "the report could not be written"},
+    {ExitCode::kChecksumMismatch, "an update file does not match the checksum list"},
+    {ExitCode::kOnBattery, "the PC runs on battery"},
+    {ExitCode::kChecksumList, "the checksum list is missing or cannot be used"},
 };
 
 // Every way an end can come, in the order of kEndTable.
@@ -75,6 +81,14 @@ enum class RunEnd {
   kClosed,
   kTimeLimit,
   kConsoleClosed,
+  // Gates before the first byte, and the check again before an image goes.
+  kOnBattery,
+  kChecksumListMissing,
+  kChecksumListRefused,
+  kNotInChecksumList,
+  kListedFileAbsent,
+  kChecksumDiffers,
+  kChangedSinceCheck,
   // The program ends without a run's verdict.
   kNoDeviceWithinWait,
   kClosedWhileWaiting,
@@ -175,6 +189,28 @@ inline constexpr EndRow kEndTable[] = {
      "stopped: the console the program was started from was closed; the write in flight was "
      "cancelled",
      nullptr, EndShown::kNothing, ExitCode::kTransferFailed},
+    // A person said No, or /auto without /allow-battery: nothing was sent.
+    {RunEnd::kOnBattery, EndScope::kRun, "not started: the PC runs on battery",
+     lang::kBatteryNotStarted, EndShown::kResultLine, ExitCode::kOnBattery},
+    // Each box names the list or the file after its text.
+    {RunEnd::kChecksumListMissing, EndScope::kRun,
+     "refused: a checksum list is required and there is none", lang::kChecksumListRequired,
+     EndShown::kBox, ExitCode::kChecksumList},
+    {RunEnd::kChecksumListRefused, EndScope::kRun, "refused: the checksum list cannot be used",
+     lang::kChecksumListUnusable, EndShown::kBox, ExitCode::kChecksumList},
+    {RunEnd::kNotInChecksumList, EndScope::kRun,
+     "refused: an update file is not in the checksum list", lang::kChecksumNotListed,
+     EndShown::kBox, ExitCode::kChecksumMismatch},
+    {RunEnd::kListedFileAbsent, EndScope::kRun,
+     "refused: the checksum list names an update file that is not in the folder",
+     lang::kChecksumListedAbsent, EndShown::kBox, ExitCode::kChecksumMismatch},
+    {RunEnd::kChecksumDiffers, EndScope::kRun,
+     "refused: an update file's SHA-256 differs from the checksum list", lang::kChecksumDiffers,
+     EndShown::kBox, ExitCode::kChecksumMismatch},
+    // Its start command never went out; the images before it did.
+    {RunEnd::kChangedSinceCheck, EndScope::kRun,
+     "failed: the update file changed after its checksum was checked", lang::kChecksumChanged,
+     EndShown::kBox, ExitCode::kChecksumMismatch},
 
     {RunEnd::kNoDeviceWithinWait, EndScope::kProgram, "no device attached within the wait", nullptr,
      EndShown::kNothing, ExitCode::kNoDevice},

@@ -58,6 +58,13 @@ std::string RunLog::DefaultPath() {
 
 void RunLog::RunStarted(const char* version) { Append(Line("run started, Quelvo %s", version)); }
 
+void RunLog::ChecksumsChecked(const char* words) {
+  // Whole: the list's path may be long.
+  Append(std::string("checksum list: ") + words);
+}
+
+void RunLog::PowerChecked(const char* words) { Append(Line("power: %s", words)); }
+
 void RunLog::DeviceReplied(const unsigned char* reply, size_t size, unsigned replyMs) {
   std::string hex;
   for (size_t i = 0; i < size; ++i) hex += Line(i == 0 ? "%02X" : " %02X", reply[i]);

@@ -28,6 +28,10 @@ class RunLog {
   void AlsoWriteTo(UniqueHandle file) { m_also = std::move(file); }
 
   void RunStarted(const char* version);
+  // What the release's checksum list said ("none" when there was none).
+  void ChecksumsChecked(const char* words);
+  // The PC's power as the run found it, and whether it went on.
+  void PowerChecked(const char* words);
   // `replyMs`: from the request to the reply.
   void DeviceReplied(const unsigned char* reply, size_t size, unsigned replyMs);
   // `outcome`: the words of the stage's row of the end table.

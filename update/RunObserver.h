@@ -14,6 +14,11 @@ struct ImageTaken;
 class RunObserver {
  public:
   virtual void RunStarted() {}
+  // Before the device hears anything: whether a checksum list was used, and
+  // what it said ("none" without one).
+  // The PC's power as the run found it, and what came of it.
+  virtual void PowerChecked(const char* /*words*/) {}
+  virtual void ChecksumsChecked(bool /*listUsed*/, const char* /*words*/) {}
   // The device's identification reply, as the listener received it, and
   // how long after the request it came.
   virtual void DeviceIdentified(const unsigned char* /*reply*/, size_t /*size*/,

@@ -45,11 +45,14 @@ void UpdateRun::Run() {
   m_closeEnd = RunEnd::kClosed;
   g_bStopNow.store(0, std::memory_order_relaxed);
   m_observer.RunStarted();
-  m_library.Load(DeviceLibrary::kOpenFile);
-  // The first image is read while the device is identified.
-  FixPlan();
+  const RunPlan plan = FixPlan();
+  // The first image is read while the release is checked and the device is
+  // identified: on a checked release its read and hash run beside the
+  // check's own. A run that ends at a gate lets it go.
   ReadAhead(0);
-  if (IdentifyDevice()) {
+  const bool gatesPassed = PowerAllows() && ReleaseChecked(plan);
+  if (gatesPassed) m_library.Load(DeviceLibrary::kOpenFile);
+  if (gatesPassed && IdentifyDevice()) {
     PrepareStages();
     bool endedEarly = false;
     bool anySent = false;
@@ -141,24 +144,29 @@ void UpdateRun::NoteEnd(RunEnd end) {
   m_end = end;
 }
 
-void UpdateRun::EndWith(RunEnd end) {
+void UpdateRun::EndWith(RunEnd end, const std::string& subject) {
   NoteEnd(end);
   m_stageEnd = end;
-  ShowEnd(end);
+  // The folder the run looked in.
+  if (end == RunEnd::kNoUpdateFile) {
+    ShowEnd(end, static_cast<const char*>(m_strFolder));
+  } else {
+    ShowEnd(end, subject);
+  }
 }
 
-void UpdateRun::ShowEnd(RunEnd end) {
+void UpdateRun::ShowEnd(RunEnd end, const std::string& subject) {
   const EndRow& row = EndRowOf(end);
+  std::string text = row.textKey ? m_host.MessageText(row.textKey) : "";
+  // What the end names follows on a line of its own, never inside the text:
+  // a path is no format.
+  if (!subject.empty()) {
+    text += '\n';
+    text += subject;
+  }
   switch (row.shown) {
     case EndShown::kStageLine:
     case EndShown::kResultLine: {
-      std::string text = m_host.MessageText(row.textKey);
-      // The folder the run looked in follows on a line of its own, never
-      // inside the text: a path is no format.
-      if (end == RunEnd::kNoUpdateFile && !m_strFolder.IsEmpty()) {
-        text += '\n';
-        text += static_cast<const char*>(m_strFolder);
-      }
       if (row.shown == EndShown::kStageLine) {
         m_host.SetStageText(text.c_str());
       } else {
@@ -169,7 +177,7 @@ void UpdateRun::ShowEnd(RunEnd end) {
     }
     case EndShown::kBox:
     case EndShown::kStopBox:
-      m_host.ShowBox(m_host.MessageText(row.textKey), BoxTypeOf(row.shown));
+      m_host.ShowBox(text.c_str(), BoxTypeOf(row.shown));
       break;
     case EndShown::kNothing:
     case EndShown::kUsageBox:
@@ -186,6 +194,42 @@ void UpdateRun::ExitAfterFatalBox() {
   ReportRunEnd();
   m_timerResolution.End();
   m_host.ExitProgram();
+}
+
+bool UpdateRun::PowerAllows() {
+  const PowerReading reading = m_host.ReadPower();
+  const std::string words = PowerWords(reading);
+  if (!BatteryAsks(reading)) {
+    m_observer.PowerChecked(words.c_str());
+    return true;
+  }
+  if (m_host.BatteryAllowed()) {
+    m_observer.PowerChecked((words + "; goes on (/allow-battery)").c_str());
+    return true;
+  }
+  // Each text copied before the next lookup: the host has one text buffer.
+  std::string question = m_host.MessageText(lang::kBatteryQuestion);
+  question += "\n\n";
+  question += m_host.MessageText(lang::kBatteryLevel);
+  question += reading.percent == PowerReading::kUnknownPercent
+                  ? std::string(" ?")
+                  : " " + std::to_string(reading.percent) + " %";
+  if (reading.saver) {
+    question += '\n';
+    question += m_host.MessageText(lang::kBatterySaver);
+  }
+  const bool goOn = m_host.AskToGoOn(question.c_str());
+  m_observer.PowerChecked((words + (goOn ? "; the user went on" : "; not started")).c_str());
+  if (!goOn) EndWith(RunEnd::kOnBattery);
+  return goOn;
+}
+
+bool UpdateRun::ReleaseChecked(const RunPlan& plan) {
+  std::string folder = static_cast<const char*>(m_strFolder);
+  const bool passed = m_release.Check(m_host.Checksums(), folder, plan);
+  m_observer.ChecksumsChecked(m_release.ListUsed(), m_release.Words().c_str());
+  if (!passed) EndWith(m_release.End(), m_release.Subject());
+  return passed;
 }
 
 bool UpdateRun::IdentifyDevice() {
@@ -232,7 +276,7 @@ UniqueHandle UpdateRun::OpenPipeOut() {
   return pipe;
 }
 
-void UpdateRun::FixPlan() {
+RunPlan UpdateRun::FixPlan() {
   std::string folder;
   if (!m_host.UpdateFolder(folder)) folder.clear();
   m_strFolder = folder.c_str();
@@ -242,6 +286,7 @@ void UpdateRun::FixPlan() {
     m_state.stagePath[kUpdateStages[stage].pathSlot] = plan.stages[stage].path.c_str();
     m_state.stageFile[stage] = plan.stages[stage].present;
   }
+  return plan;
 }
 
 void UpdateRun::ReadAhead(int stage) {
@@ -292,6 +337,14 @@ bool UpdateRun::TakeImage(int stage, const BYTE (&header)[kHeaderCheckSize], DWO
   // being sent. Only the file that was checked is sent.
   if (!readAhead && !LoadUpdateImage(path, header, block, size, m_image)) {
     EndWith(RunEnd::kFileNotLoaded);
+    return false;
+  }
+  // What goes out must still be what the checksum list was checked against:
+  // a file changed since ends the run before its start command, and the
+  // report names no hash for an image that never went out.
+  const std::string* listed = m_release.DigestOf(stage);
+  if (listed && !m_image.HashIs(*listed)) {
+    EndWith(RunEnd::kChangedSinceCheck, kUpdateStages[stage].fileName);
     return false;
   }
   m_blocks.Taken();

@@ -14,6 +14,7 @@
 #include "framework/MessagePump.h"
 #include "update/ImageBlocks.h"
 #include "update/ImagePreload.h"
+#include "update/ReleaseCheck.h"
 #include "update/RunEnd.h"
 #include "update/RunObserver.h"
 #include "update/RunPlan.h"
@@ -84,22 +85,30 @@ class UpdateRun {
 
   // The run ends as `end` says (update/RunEnd.h): the first reason is kept,
   // the stage ends with it and the user is shown its text.
-  void EndWith(RunEnd end);
-  void ShowEnd(RunEnd end);
+  // `subject`, when given, follows the row's text on a line of its own:
+  // the file or folder it names, never inside the text.
+  void EndWith(RunEnd end, const std::string& subject = std::string());
+  void ShowEnd(RunEnd end, const std::string& subject);
   // Ends the run as a close does, with `end`, and cancels the write in
   // flight; false when no run is under way.
   bool CutShort(RunEnd end);
   // Keeps the first reason of a run to end, told with its end.
   void NoteEnd(RunEnd end);
 
+  // The PC's power: on a low battery the user is asked first (update/PowerGate.h);
+  // false when the run ends.
+  bool PowerAllows();
+  // The release against its checksum list, before the device hears
+  // anything; false when the run ends.
+  bool ReleaseChecked(const RunPlan& plan);
   // The handshake (update/Identification.h); false when the run ends.
   bool IdentifyDevice();
   // "PIPE00" of the device the watch found; empty once the reason it could
   // not be opened has been shown.
   UniqueHandle OpenPipeOut();
   // The folder and the plan, fixed as the run starts into the dialog's
-  // stage flags and paths.
-  void FixPlan();
+  // stage flags and paths; the plan itself goes to the release check only.
+  RunPlan FixPlan();
   // The path of `stage`'s file in the plan.
   const char* StagePath(int stage) const {
     return m_state.stagePath[kUpdateStages[stage].pathSlot];
@@ -145,6 +154,8 @@ class UpdateRun {
   // until it is let go.
   ImageBlocks m_blocks;
   bool m_keepImagesWarm = false;
+  // What the checksum list gives each file, checked again as its image is taken.
+  ReleaseCheck m_release;
   ImagePreload m_preload;
   // Loaded for the whole run, so that no open pays for loading it.
   DeviceLibrary m_library;

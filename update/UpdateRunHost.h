@@ -10,6 +10,8 @@
 #include "device/DialogHost.h"
 #include "files/Utf8Path.h"
 #include "framework/MessagePump.h"
+#include "update/PowerGate.h"
+#include "update/ReleaseCheck.h"
 #include "update/SenderView.h"
 
 class UpdateRunHost : public virtual DialogHost, public SenderView, public MessagePump::Keys {
@@ -44,6 +46,16 @@ class UpdateRunHost : public virtual DialogHost, public SenderView, public Messa
   // The folder the update files are taken from: full, in UTF-8, of any
   // length; false when there is none.
   virtual bool UpdateFolder(std::string& folder) { return CurrentFolderUtf8(folder); }
+  // Which checksum list the run checks its files against, and whether one
+  // must be there; by default SHA256SUMS in the update folder, when it is.
+  virtual ChecksumRule Checksums() { return ChecksumRule(); }
+  // The PC's power now (update/PowerGate.h).
+  virtual PowerReading ReadPower() { return ReadSystemPower(); }
+  // An update on battery goes on without asking (/allow-battery).
+  virtual bool BatteryAllowed() { return false; }
+  // A question whose answer decides whether the update starts: Yes/No, No
+  // by default. True for Yes; false, and no box, when no person is there.
+  virtual bool AskToGoOn(const char* text) = 0;
 
  protected:
   ~UpdateRunHost() = default;

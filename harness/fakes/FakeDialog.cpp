@@ -176,6 +176,11 @@ bool FakeDialog::AskToStartInstaller(const char* path) {
   return answerYes;
 }
 
+bool FakeDialog::AskToGoOn(const char* text) {
+  ShowBox(text, MB_YESNO | MB_DEFBUTTON2);
+  return answerGoOn;
+}
+
 void FakeDialog::ProbeDeviceNow() {
   {
     std::lock_guard<std::mutex> hold(m_lock);

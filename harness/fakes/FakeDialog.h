@@ -89,6 +89,17 @@ class FakeDialog : public UpdateRunHost, public PresenceHost {
   const char* ProgramFolder() override { return programFolder.c_str(); }
 
   bool answerYes = false;
+  // The update run's gates: the list it checks against, the power it finds
+  // (mains unless set), /allow-battery, and the answer to its question, which
+  // is kept as a box of type MB_YESNO | MB_DEFBUTTON2.
+  ChecksumRule checksums;
+  PowerReading power{PowerReading::Source::kMains, 100, false};
+  bool allowBattery = false;
+  bool answerGoOn = false;
+  ChecksumRule Checksums() override { return checksums; }
+  PowerReading ReadPower() override { return power; }
+  bool BatteryAllowed() override { return allowBattery; }
+  bool AskToGoOn(const char* text) override;
   std::string programFolder;
 
  private:

@@ -10,6 +10,7 @@
 // shows them.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,7 +21,9 @@
 #include "harness/session/UpdateSession.h"
 #include "harness/session/WireReference.h"
 #include "harness/support/TestFiles.h"
+#include "update/ReleaseCheck.h"
 #include "update/RunEnd.h"
+#include "update/Sha256.h"
 #include "update/UpdateStages.h"
 
 namespace {
@@ -55,7 +58,15 @@ enum class Files {
   kFirstNotMarked,
   kFirstTooShort,
   kEveryFlagZero,
-  kMixed
+  kMixed,
+  // Every stage's file beside a checksum list (SHA256SUMS) of the release as
+  // published, and the ways a folder differs from its list.
+  kChecksumsMatch,
+  kChecksumTampered,
+  kChecksumTruncated,
+  kChecksumMissing,
+  kChecksumExtra,
+  kChecksumListBad,
 };
 
 struct Context {
@@ -75,9 +86,18 @@ struct UnattendedCase {
   void (*during)(Context& context);
   // The stage rows the log names, in stage order; empty: not looked at.
   std::vector<RunEnd> stages;
+  // What the row's text names on the line after it: a file's name, or
+  // "@list" for the checksum list's path (with ":N" for its line).
+  const char* subject = nullptr;
 };
 
 void PrintTo(const UnattendedCase& c, std::ostream* out) { *out << c.name; }
+
+// The same size and header, its last payload byte changed.
+Bytes Tampered(Bytes image) {
+  image.back() ^= 0xFF;
+  return image;
+}
 
 // The files of the folder, and what the device must get of them.
 std::vector<Bytes> FolderImages(Files files) {
@@ -104,8 +124,48 @@ std::vector<Bytes> FolderImages(Files files) {
       images[0] = MakeImage(100, 9, 0);
       images[1].clear();
       return images;
+    case Files::kChecksumsMatch:
+    case Files::kChecksumExtra:
+    case Files::kChecksumListBad:
+      return images;
+    case Files::kChecksumTampered:
+      images[1] = Tampered(images[1]);
+      return images;
+    case Files::kChecksumTruncated:
+      images[3] = Truncated(images[3], images[3].size() - 1);
+      return images;
+    case Files::kChecksumMissing:
+      images[2].clear();
+      return images;
   }
   return images;
+}
+
+// The folder's checksum list, of the release as published; none for the
+// folders that have no list.
+std::optional<std::string> ChecksumList(Files files) {
+  const std::vector<Bytes> release = EveryStageImage();
+  std::string list;
+  std::string lastLine;
+  for (size_t stage = 0; stage < release.size(); ++stage) {
+    std::string hex;
+    Sha256().OfBytes(release[stage].data(), release[stage].size(), hex);
+    lastLine = hex + " *" + kUpdateStages[stage].fileName + "\r\n";
+    list += lastLine;
+  }
+  switch (files) {
+    case Files::kChecksumsMatch:
+    case Files::kChecksumTampered:
+    case Files::kChecksumTruncated:
+    case Files::kChecksumMissing:
+      return list;
+    case Files::kChecksumExtra:
+      return list.substr(0, list.size() - lastLine.size());
+    case Files::kChecksumListBad:
+      return list + "not a checksum line\r\n";
+    default:
+      return std::nullopt;
+  }
 }
 
 void CloseTheDialog(Context& context) {
@@ -279,6 +339,94 @@ const UnattendedCase kCases[] = {
      "/timeout:5",
      nullptr,
      {}},
+    {"ChecksumsMatch",
+     RunEnd::kComplete,
+     0,
+     Files::kChecksumsMatch,
+     nullptr,
+     true,
+     "",
+     nullptr,
+     {RunEnd::kStageSent, RunEnd::kStageSent, RunEnd::kStageSent, RunEnd::kStageSent}},
+    {"ChecksumTampered",
+     RunEnd::kChecksumDiffers,
+     12,
+     Files::kChecksumTampered,
+     nullptr,
+     true,
+     "",
+     nullptr,
+     {},
+     "KALDER_IMG.qv9"},
+    {"ChecksumTruncated",
+     RunEnd::kChecksumDiffers,
+     12,
+     Files::kChecksumTruncated,
+     nullptr,
+     true,
+     "",
+     nullptr,
+     {},
+     "fdata.qvx"},
+    {"ChecksumListedFileMissing",
+     RunEnd::kListedFileAbsent,
+     12,
+     Files::kChecksumMissing,
+     nullptr,
+     true,
+     "",
+     nullptr,
+     {},
+     "KALDER_PCM.qv9"},
+    {"ChecksumExtraFile",
+     RunEnd::kNotInChecksumList,
+     12,
+     Files::kChecksumExtra,
+     nullptr,
+     true,
+     "",
+     nullptr,
+     {},
+     "fdata.qvx"},
+    // Rewritten (same size and header) while the first image is held by
+    // the device: the first image went out, the second's start command never.
+    {"ChecksumChangedAfterItsCheck",
+     RunEnd::kChangedSinceCheck,
+     12,
+     Files::kChecksumsMatch,
+     [](DeviceEmulatorConfig& config) {
+       config.holdAfterBytes = kIntoFirstImage;
+       config.holdMs = kHoldMs;
+     },
+     true,
+     "",
+     [](Context& context) {
+       ASSERT_TRUE(context.session.device.WaitForTotalBytes(kIntoFirstImage, kExitBoundMs));
+       ASSERT_TRUE(WriteBytes(context.filesFolder + "\\" + kUpdateStages[1].fileName,
+                              Tampered(EveryStageImage()[1])));
+     },
+     {RunEnd::kStageSent, RunEnd::kChangedSinceCheck},
+     "KALDER_IMG.qv9"},
+    {"ChecksumListBad",
+     RunEnd::kChecksumListRefused,
+     14,
+     Files::kChecksumListBad,
+     nullptr,
+     true,
+     "",
+     nullptr,
+     {},
+     "@list:5"},
+    {"ChecksumListRequired",
+     RunEnd::kChecksumListMissing,
+     14,
+     Files::kEveryStage,
+     nullptr,
+     true,
+     "/checksums:required",
+     nullptr,
+     {},
+     "@list"},
 };
 
 // Rows no /auto case here brings about, and where each is shown, if at all.
@@ -294,6 +442,7 @@ const RunEnd kShownElsewhere[] = {
     RunEnd::kLogRefused,        // LogFileTest
     RunEnd::kReportRefused,     // BenchLoopTest, LogFileTest
     RunEnd::kReportUnwritable,  // a full disk, through a seam: ReportWriteTest
+    RunEnd::kOnBattery,         // Wine reports mains power: PowerBeforeTheFirstByte
 };
 
 DeviceEmulatorConfig ConfigFor(const UnattendedCase& c) {
@@ -331,6 +480,9 @@ TEST_P(Unattended, EndsAsItsRowSays) {
   }
   const std::vector<Bytes> images = FolderImages(c.files);
   ASSERT_TRUE(WriteStageImages(FilesFolder(), images));
+  if (const std::optional<std::string> list = ChecksumList(c.files)) {
+    ASSERT_TRUE(WriteText(FilesFolder() + "\\" + kChecksumListName, *list));
+  }
   if (!c.withLibrary) {
     ASSERT_TRUE(::DeleteFileA(session.folder.InProgramFolder(kDeviceLibraryName).c_str()));
   }
@@ -370,8 +522,29 @@ TEST_P(Unattended, EndsAsItsRowSays) {
     EXPECT_NE(log.find(std::string("run ended: ") + row.logWords), std::string::npos) << log;
   }
   if (row.textKey && !beforeAnyRun) {
-    const std::string text = session.LangText(row.textKey);
+    std::string text = session.LangText(row.textKey);
+    if (c.subject) {
+      const std::string subject = c.subject;
+      const std::string list = FilesFolder() + "\\" + kChecksumListName;
+      text += "\n" + (subject.rfind("@list", 0) == 0 ? list + subject.substr(5) : subject);
+    }
     EXPECT_NE(log.find("\"" + text + "\""), std::string::npos) << text << "\nin:\n" << log;
+  }
+  // The log says whether a list was used and what it said.
+  if (row.scope == EndScope::kRun && !beforeAnyRun) {
+    const std::string said = ChecksumList(c.files) || c.end == RunEnd::kChecksumListMissing
+                                 ? "checksum list: " + FilesFolder() + "\\" + kChecksumListName
+                                 : std::string("checksum list: none");
+    EXPECT_NE(log.find(said), std::string::npos) << said << "\nin:\n" << log;
+  }
+  // Refused before the identification request: the device heard nothing.
+  if (row.textKey == lang::kChecksumDiffers || row.textKey == lang::kChecksumNotListed ||
+      row.textKey == lang::kChecksumListedAbsent || row.textKey == lang::kChecksumListUnusable ||
+      row.textKey == lang::kChecksumListRequired) {
+    EXPECT_TRUE(session.device.Bytes().empty());
+  }
+  if (c.end == RunEnd::kChangedSinceCheck) {
+    EXPECT_EQ(session.device.Bytes(), Concat({wire::Request(), wire::OnTheWire(images[0])}));
   }
   size_t at = 0;
   for (size_t stage = 0; stage < c.stages.size(); ++stage) {

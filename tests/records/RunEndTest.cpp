@@ -212,6 +212,39 @@ TEST_F(RunEndTest, ReportNamesTheHashOfAFileReplacedBetweenTwoRuns) {
   EXPECT_NE(lines[1].find(stage + "\"" + kXyzDigest + "\","), std::string::npos) << lines[1];
 }
 
+// The gates before the first byte: the line says the power and what the
+// checksum list said, and leaves both out for a run that never reached them.
+TEST_F(RunEndTest, ReportSaysThePowerAndWhatTheChecksumListSaid) {
+  ASSERT_TRUE(WriteText(folder / "firmware.qv9", "abc"));
+  const std::string report = folder / "gates.jsonl";
+  ASSERT_EQ(surroundings.OpenReport(report), LogFileRefusal::kNone);
+  surroundings.SetUpdateFolder(folder.path().c_str());
+  surroundings.RunStarted();
+  surroundings.PowerChecked("battery 15 %; the user went on");
+  surroundings.ChecksumsChecked(true, "C:\\r\\SHA256SUMS: fdata.qvx differs");
+  surroundings.RunEnded(RunEnd::kChecksumDiffers);
+  surroundings.RunStarted();
+  surroundings.PowerChecked("mains");
+  surroundings.ChecksumsChecked(false, "none");
+  surroundings.RunEnded(RunEnd::kNotIdentified);
+  TellRun(RunEnd::kComplete, kReply, sizeof kReply);
+
+  const std::vector<std::string> lines = Lines(ReadText(report));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_NE(lines[0].find("\"power\":\"battery 15 %; the user went on\",\"checksums\":{"
+                          "\"list_used\":true,\"said\":\"C:\\\\r\\\\SHA256SUMS: fdata.qvx "
+                          "differs\"},\"stages\":[]"),
+            std::string::npos)
+      << lines[0];
+  EXPECT_NE(lines[0].find("\"exit_code\":12}"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[1].find("\"power\":\"mains\",\"checksums\":{\"list_used\":false,\"said\":"
+                          "\"none\"}"),
+            std::string::npos)
+      << lines[1];
+  EXPECT_EQ(lines[2].find("\"power\""), std::string::npos) << lines[2];
+  EXPECT_EQ(lines[2].find("\"checksums\""), std::string::npos) << lines[2];
+}
+
 TEST_F(RunEndTest, AReportInAFolderThatIsNotThereCannotBeOpened) {
   EXPECT_EQ(surroundings.OpenReport(folder / "no such folder\\report.jsonl"),
             LogFileRefusal::kCannotOpen);

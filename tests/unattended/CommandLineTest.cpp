@@ -352,4 +352,36 @@ TEST(CommandLineUsage, TheDocumentsListEveryOptionOfTheTable) {
   EXPECT_EQ(GuideForms(guide), TableForms()) << "UserGuide.txt";
 }
 
+// The gates' options: a list required or named, and updates on battery.
+TEST(CommandLine, ChecksumsAndBatteryOptions) {
+  struct GateCase {
+    const char* text;
+    bool understood;
+    bool required;
+    const char* list;
+    bool allowBattery;
+  };
+  const GateCase cases[] = {
+      {"", true, false, "", false},
+      {"/auto /checksums:required", true, true, "", false},
+      {"-CHECKSUMS:Required", true, true, "", false},
+      // Anything else is the list's path, relative ones included.
+      {"/checksums:\"D:\\Release 7\\SHA256SUMS\"", true, false, "D:\\Release 7\\SHA256SUMS", false},
+      {"/checksums:.\\required", true, false, ".\\required", false},
+      {"/auto /allow-battery", true, false, "", true},
+      {"/ALLOW-BATTERY /checksums:sums.txt", true, false, "sums.txt", true},
+      {"/checksums", false, false, "", false},
+      {"/checksums:", false, false, "", false},
+      {"/checksums:required /checksums:sums.txt", false, true, "", false},
+      {"/allow-battery:yes", false, false, "", false},
+  };
+  for (const GateCase& c : cases) {
+    const CommandLine line = ParseCommandLine(c.text);
+    EXPECT_EQ(line.understood, c.understood) << c.text;
+    EXPECT_EQ(line.checksumsRequired, c.required) << c.text;
+    EXPECT_EQ(line.checksumList, c.list) << c.text;
+    EXPECT_EQ(line.allowBattery, c.allowBattery) << c.text;
+  }
+}
+
 }  // namespace
