@@ -66,6 +66,12 @@ int Fail(const char* figure) {
   return kExitFailed;
 }
 
+// A failed figure keeps the rows measured before it, for a long run.
+int WritePartial(const ResultTable& table, const std::string& path) {
+  if (!path.empty()) table.Write(path);
+  return kExitFailed;
+}
+
 // The figures a change to the program is meant to move, measured for each
 // program compared; false, said, when one fails. `notified`: figure 9 also
 // with the device-change notification (an earlier program may not listen
@@ -123,11 +129,15 @@ int main(int argc, char** argv) {
   if (!options.before.empty()) {
     table.SetVariant("before");
     if (!bench.UseProgram(options.before)) return Fail("copy of the earlier program");
-    if (!ComparedFigures(bench, figures, options.devices, false)) return kExitFailed;
+    if (!ComparedFigures(bench, figures, options.devices, false)) {
+      return WritePartial(table, options.outputPath);
+    }
     table.SetVariant("after");
     if (!bench.UseProgram(std::string())) return Fail("copy of the program");
   }
-  if (!ComparedFigures(bench, figures, options.devices, true)) return kExitFailed;
+  if (!ComparedFigures(bench, figures, options.devices, true)) {
+    return WritePartial(table, options.outputPath);
+  }
   table.SetVariant(std::string());
   if (Wanted(figures, '5') && !bench.IdleDialog()) return Fail("5 idle and paint");
   std::fflush(stdout);

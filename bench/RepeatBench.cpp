@@ -129,6 +129,8 @@ bool RepeatBench::Run(unsigned devices, unsigned firstGauged, bool notify) {
   const double reported = (gauge.CpuSeconds() - cpuBefore) / window;
   const double waiting = hostBefore < 0 ? reported : (host.BusySeconds() - hostBefore) / window;
   m_session.app.Kill();
+  // The figures after this one start with the device attached.
+  m_session.device.Attach();
 
   const std::string span =
       "from device " + std::to_string(firstGauged) + " to " + std::to_string(devices);
