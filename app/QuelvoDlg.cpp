@@ -13,7 +13,6 @@
 #include "desktop/LiveRegion.h"
 #include "device/DriverInstaller.h"
 #include "framework/DataExchange.h"
-#include "framework/MessageBox.h"
 #include "framework/WinApp.h"
 #include "text/LangKeys.h"
 #include "text/LangText.h"
@@ -58,6 +57,7 @@ CQuelvoDlg::CQuelvoDlg(CWnd* parent)
       m_hIcon(AfxGetApp()->LoadIcon(IDR_MAINFRAME)),
       m_surroundings(RunLog(RunLog::DefaultPath())),
       m_unattended(m_surroundings, m_bDeviceReady),
+      m_boxes(m_surroundings, [this] { return m_unattended.Active(); }),
       m_run(*this,
             {m_bDeviceReady, m_bUpdating, m_bAwaitingNextDevice, m_bStageFile, m_strStagePath},
             m_surroundings),
@@ -76,9 +76,7 @@ LogFileRefusal CQuelvoDlg::UseCommandLine(const CommandLine& line, UniqueHandle 
                                           ParentConsole& console) {
   m_folder.Take(line.folder, line.openedPath, line.unattended, m_szProgramFolder);
   if (logFile) m_surroundings.Log().AlsoWriteTo(std::move(logFile));
-  std::string ignored;
-  for (const std::string& word : line.ignored) ignored += (ignored.empty() ? "" : " ") + word;
-  if (!ignored.empty()) m_surroundings.Log().SwitchesIgnored(ignored);
+  m_surroundings.Log().SwitchesIgnored(line.ignored);
   m_checksums.required = line.checksumsRequired;
   m_checksums.listPath = line.checksumList;
   m_bAllowBattery = line.allowBattery;
@@ -105,6 +103,7 @@ bool CQuelvoDlg::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& r
 BOOL CQuelvoDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   m_surroundings.SetWindow(m_hWnd);
+  m_boxes.Attach(GetDlgItem(IDC_RESULT_TEXT));
 
   m_folder.Attach(m_hWnd, GetDlgItem(IDC_STAGE_TEXT), IDM_CHOOSE_FOLDER);
   if (HMENU systemMenu = GetSystemMenu(FALSE)) {
@@ -258,10 +257,7 @@ void CQuelvoDlg::OnUnattendedStart() {
 }
 
 void CQuelvoDlg::OnConsoleBreak(WPARAM event) {
-  const char* what = event == CTRL_C_EVENT       ? "Ctrl+C"
-                     : event == CTRL_BREAK_EVENT ? "Ctrl+Break"
-                                                 : "its close";
-  m_surroundings.Log().ConsoleBreak(what);
+  m_surroundings.Log().ConsoleBreak(ConsoleBreak::NameOf(event));
   // A closed console takes the process with it within seconds: an image
   // still in flight by then is cut, so that the run's end is recorded.
   if (event == CTRL_CLOSE_EVENT) SetTimer(kConsoleCloseTimerId, ConsoleBreak::kCloseCutMs);
@@ -303,32 +299,6 @@ void CQuelvoDlg::ShowResult(const char* text) {
   LiveRegion::SetText(GetDlgItem(IDC_RESULT_TEXT), text);
 }
 
-void CQuelvoDlg::ShowBox(const char* text, UINT type) {
-  if (m_unattended.Active()) {
-    // A box would wait for a person who is not there.
-    m_surroundings.Log().MessageNotShown(text);
-    ShowResult(text);
-    return;
-  }
-  m_surroundings.BoxShown(text);
-  AfxMessageBox(text, type);
-}
-
-bool CQuelvoDlg::AskYesNo(const char* text) {
-  m_surroundings.BoxShown(text);
-  return AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES;
-}
-
-bool CQuelvoDlg::AskToGoOn(const char* text) {
-  // No one is there to answer: the run does not start.
-  if (m_unattended.Active()) {
-    m_surroundings.Log().MessageNotShown(text);
-    return false;
-  }
-  m_surroundings.BoxShown(text);
-  return AfxMessageBox(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES;
-}
-
 void CQuelvoDlg::SetStageText(const char* text) {
   LiveRegion::SetText(GetDlgItem(IDC_STAGE_TEXT), text);
 }
@@ -345,7 +315,7 @@ void CQuelvoDlg::ShowDeviceLost() { ShowBox(MessageText(lang::kBoxDownloadFailed
 bool CQuelvoDlg::AskToStartInstaller(const char* path) {
   // The question in the user's language, the full path on its own line.
   const std::string question = std::string(MessageText(lang::kInstallerQuestion)) + "\n\n" + path;
-  return AskYesNo(question.c_str());
+  return m_boxes.AskYesNo(question.c_str());
 }
 
 void CQuelvoDlg::ExitProgram() { ::ExitProcess(static_cast<UINT>(m_unattended.Conclude())); }

@@ -9,6 +9,7 @@
 #include "base/FixedText.h"
 #include "desktop/ChosenFolder.h"
 #include "desktop/DpiScale.h"
+#include "desktop/RunBoxes.h"
 #include "desktop/RunSurroundings.h"
 #include "device/PresenceWatch.h"
 #include "framework/AfxString.h"
@@ -86,8 +87,6 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   // Runs the update from the update folder, which the run's record names.
   void RunUpdate();
   void ShowTally();
-  // A Yes/No question box; true for Yes.
-  bool AskYesNo(const char* text);
 
   // DialogHost: what the update run and the presence watch both ask.
   void EnableUpdateButton() override;
@@ -95,7 +94,7 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   void UpdateControls() override { UpdateData(FALSE); }
 
   // UpdateRunHost: what the update run asks.
-  void ShowBox(const char* text, UINT type) override;
+  void ShowBox(const char* text, UINT type) override { m_boxes.Show(text, type); }
   const char* MessageText(const char* key) override {
     return LoadLangText(lang::kSectionMessage, key);
   }
@@ -122,7 +121,7 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   void ExitAfterFatalBox() override { m_run.ExitAfterFatalBox(); }
   ChecksumRule Checksums() override { return m_checksums; }
   bool BatteryAllowed() override { return m_bAllowBattery; }
-  bool AskToGoOn(const char* text) override;
+  bool AskToGoOn(const char* text) override { return m_boxes.AskToGoOn(text); }
 
   static const MessageEntry<CQuelvoDlg> kMessageMap[];
 
@@ -158,6 +157,7 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   // Declared after the members they work on.
   RunSurroundings m_surroundings;
   UnattendedRun m_unattended;
+  RunBoxes m_boxes;
   UpdateRun m_run;
   PresenceWatch m_watch;
   ConsoleBreak m_consoleBreak;

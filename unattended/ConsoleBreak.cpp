@@ -68,3 +68,9 @@ BOOL WINAPI ConsoleBreak::Handle(DWORD event) {
   if (::WaitForSingleObject(EndedEvent(), kCloseHoldMs) == WAIT_OBJECT_0) ::Sleep(kOwnExitMs);
   return TRUE;
 }
+
+const char* ConsoleBreak::NameOf(WPARAM event) {
+  if (event == CTRL_C_EVENT) return "Ctrl+C";
+  if (event == CTRL_BREAK_EVENT) return "Ctrl+Break";
+  return "its close";
+}

@@ -36,6 +36,9 @@ class ConsoleBreak {
   // process go. The process itself ends with its own exit code.
   void ProgramEnded();
 
+  // The event as the run log names it: "Ctrl+C", "Ctrl+Break", "its close".
+  static const char* NameOf(WPARAM event);
+
   // What the system calls on a thread of its own, for the tests to call as
   // it does: TRUE for the events taken over here.
   static BOOL WINAPI Handle(DWORD event);

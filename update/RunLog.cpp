@@ -79,9 +79,12 @@ void RunLog::StageEnded(const char* fileName, unsigned long long fileBytes, cons
 
 void RunLog::MessageShown(const char* text) { Append(Line("message box: \"%s\"", text)); }
 
-void RunLog::SwitchesIgnored(const std::string& words) {
+void RunLog::SwitchesIgnored(const std::vector<std::string>& words) {
+  if (words.empty()) return;
   // Whole, whatever their length: a line is cut at kLineBytes.
-  Append("command line: not known, passed over: " + words);
+  std::string line = "command line: not known, passed over:";
+  for (const std::string& word : words) line += ' ' + word;
+  Append(line);
 }
 
 void RunLog::EndTextShown(const char* text) { Append(Line("shown: \"%s\"", text)); }

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include <utility>
 #include "base/UniqueResource.h"
@@ -39,8 +40,8 @@ class RunLog {
                   unsigned long long bytesSent, double seconds);
   void MessageShown(const char* text);
   // Switches of the command line that the program does not know, passed
-  // over (without /auto).
-  void SwitchesIgnored(const std::string& words);
+  // over (without /auto); nothing when there are none.
+  void SwitchesIgnored(const std::vector<std::string>& words);
   // The text a run's end shows on the stage line.
   void EndTextShown(const char* text);
   // A box's text written here instead of being shown: no one is there.
