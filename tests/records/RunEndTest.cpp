@@ -78,6 +78,15 @@ class RunEndTest : public ::testing::Test {
     return ReadWholeFile(path.c_str(), image, size, taken) ? &taken : nullptr;
   }
 
+  // Two runs' lines: the first names the hash of "abc", the second of "xyz".
+  static void ExpectFirstRunAbcThenXyz(const std::string& report) {
+    const std::vector<std::string> lines = Lines(ReadText(report));
+    ASSERT_EQ(lines.size(), 2u);
+    const std::string stage = "{\"file\":\"firmware.qv9\",\"size\":3,\"sha256\":";
+    EXPECT_NE(lines[0].find(stage + "\"" + kAbcDigest + "\","), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find(stage + "\"" + kXyzDigest + "\","), std::string::npos) << lines[1];
+  }
+
   TempFolder folder;
   RecordingSink sink;
   RunSurroundings surroundings;
@@ -185,11 +194,7 @@ TEST_F(RunEndTest, ReportHashesTheImageAsItWasTakenNotTheFileAtTheEnd) {
   surroundings.RunEnded(RunEnd::kComplete);
   TellRun(RunEnd::kComplete, kReply, sizeof kReply);
 
-  const std::vector<std::string> lines = Lines(ReadText(report));
-  ASSERT_EQ(lines.size(), 2u);
-  const std::string stage = "{\"file\":\"firmware.qv9\",\"size\":3,\"sha256\":";
-  EXPECT_NE(lines[0].find(stage + "\"" + kAbcDigest + "\","), std::string::npos) << lines[0];
-  EXPECT_NE(lines[1].find(stage + "\"" + kXyzDigest + "\","), std::string::npos) << lines[1];
+  ExpectFirstRunAbcThenXyz(report);
 }
 
 // A bench sends file A to one device; A is then replaced by B, of the same
@@ -205,11 +210,7 @@ TEST_F(RunEndTest, ReportNamesTheHashOfAFileReplacedBetweenTwoRuns) {
   ASSERT_TRUE(MoveWriteTime(firmware, 3600));
   TellRun(RunEnd::kComplete, kReply, sizeof kReply);
 
-  const std::vector<std::string> lines = Lines(ReadText(report));
-  ASSERT_EQ(lines.size(), 2u);
-  const std::string stage = "{\"file\":\"firmware.qv9\",\"size\":3,\"sha256\":";
-  EXPECT_NE(lines[0].find(stage + "\"" + kAbcDigest + "\","), std::string::npos) << lines[0];
-  EXPECT_NE(lines[1].find(stage + "\"" + kXyzDigest + "\","), std::string::npos) << lines[1];
+  ExpectFirstRunAbcThenXyz(report);
 }
 
 // The gates before the first byte: the line says the power and what the
