@@ -44,6 +44,11 @@ constexpr unsigned kFirstStageOpen = 2;
 constexpr DWORD kNeverMs = 600000;
 // The device holds inside the first image while the test acts.
 constexpr DWORD kHoldMs = 3000;
+// A device that holds inside the first image while the test acts.
+void HoldInTheFirstImage(DeviceEmulatorConfig& config) {
+  config.holdAfterBytes = kIntoFirstImage;
+  config.holdMs = kHoldMs;
+}
 // The wait a device attaching later fits in, in seconds: read as
 // milliseconds it would be over long before.
 constexpr DWORD kAttachAfterMs = 3000;
@@ -269,10 +274,7 @@ const UnattendedCase kCases[] = {
      RunEnd::kPlannedFileGone,
      5,
      Files::kEveryStage,
-     [](DeviceEmulatorConfig& config) {
-       config.holdAfterBytes = kIntoFirstImage;
-       config.holdMs = kHoldMs;
-     },
+     HoldInTheFirstImage,
      true,
      "",
      [](Context& context) {
@@ -394,10 +396,7 @@ const UnattendedCase kCases[] = {
      RunEnd::kChangedSinceCheck,
      12,
      Files::kChecksumsMatch,
-     [](DeviceEmulatorConfig& config) {
-       config.holdAfterBytes = kIntoFirstImage;
-       config.holdMs = kHoldMs;
-     },
+     HoldInTheFirstImage,
      true,
      "",
      [](Context& context) {
