@@ -16,20 +16,15 @@
 #include "framework/WinApp.h"
 #include "text/LangKeys.h"
 #include "text/LangText.h"
-#include "unattended/BenchTally.h"
 #include "unattended/OneCopy.h"
 
 namespace {
 // The low four bits of a system command are the system's own.
 constexpr UINT kSystemCommandMask = 0xFFF0;
-// Posted to start the update without a click.
-constexpr UINT kStartUnattendedRun = WM_APP;
-// Ticks once when an unattended run's time limit passes.
-constexpr UINT_PTR kRunLimitTimerId = 2;
 // Posted to scale the banner once the system has scaled the dialog.
 constexpr UINT kFitBanner = WM_APP + 1;
-// Ticks once when an image still in flight after a console close is cut.
-constexpr UINT_PTR kConsoleCloseTimerId = 3;
+static_assert(kFitBanner != UnattendedSteps::kStartMessage && kFitBanner != ConsoleBreak::kMessage,
+              "each message of the dialog's own has its own number");
 // Sent when the window's resolution changes (Windows 8.1 and later).
 constexpr UINT kDpiChanged = 0x02E0;
 }  // namespace
@@ -41,10 +36,10 @@ const MessageEntry<CQuelvoDlg> CQuelvoDlg::kMessageMap[] = {
     OnMessage<&CQuelvoDlg::OnTimer>(WM_TIMER),
     OnMessage<&CQuelvoDlg::OnDeviceChange>(WM_DEVICECHANGE),
     OnCommand<&CQuelvoDlg::OnUpdateButton>(IDC_UPDATE_BUTTON, BN_CLICKED),
-    OnCommand<&CQuelvoDlg::OnCancelClicked>(IDCANCEL, BN_CLICKED),
+    OnCommand<&CQuelvoDlg::AskToClose>(IDCANCEL, BN_CLICKED),
     OnMessage<&CQuelvoDlg::OnQueryEndSession>(WM_QUERYENDSESSION),
     OnMessage<&CQuelvoDlg::OnTaskbarButtonCreated>(TaskbarProgress::ButtonCreatedMessage()),
-    OnMessage<&CQuelvoDlg::OnUnattendedStart>(kStartUnattendedRun),
+    OnMessage<&CQuelvoDlg::OnUnattendedStart>(UnattendedSteps::kStartMessage),
     OnMessage<&CQuelvoDlg::OnConsoleBreak>(ConsoleBreak::kMessage),
     OnMessage<&CQuelvoDlg::OnDestroy>(WM_DESTROY),
     OnMessage<&CQuelvoDlg::OnDropFiles>(WM_DROPFILES),
@@ -56,12 +51,12 @@ CQuelvoDlg::CQuelvoDlg(CWnd* parent)
     : CDialog(IDD_QUELVO_DIALOG, parent),
       m_hIcon(AfxGetApp()->LoadIcon(IDR_MAINFRAME)),
       m_surroundings(RunLog(RunLog::DefaultPath())),
-      m_unattended(m_surroundings, m_bDeviceReady),
       m_boxes(m_surroundings, [this] { return m_unattended.Active(); }),
       m_run(*this,
             {m_bDeviceReady, m_bUpdating, m_bAwaitingNextDevice, m_bStageFile, m_strStagePath},
             m_surroundings),
-      m_watch(*this, {m_bDeviceReady, m_bProbeDone, m_bUpdating, m_bAwaitingNextDevice}) {
+      m_watch(*this, {m_bDeviceReady, m_bProbeDone, m_bUpdating, m_bAwaitingNextDevice}),
+      m_unattended(*this, m_surroundings, m_bDeviceReady, m_bUpdating, m_run) {
   m_szLangText[0] = '\0';
   ::ProgramFolder(m_szProgramFolder);
 }
@@ -80,13 +75,7 @@ LogFileRefusal CQuelvoDlg::UseCommandLine(const CommandLine& line, UniqueHandle 
   m_checksums.required = line.checksumsRequired;
   m_checksums.listPath = line.checksumList;
   m_bAllowBattery = line.allowBattery;
-  if (line.unattended) {
-    m_unattended.Enable(line.waitSeconds, line.timeoutSeconds, line.repeat, line.deviceCount);
-    // Attached before any run, its breaks come to the dialog from the start.
-    m_consoleBreak.Begin();
-    console.Prepare();
-    m_surroundings.TellConsole(console);
-  }
+  m_unattended.Enable(line, console);
   if (line.reportFile.empty()) return LogFileRefusal::kNone;
   return m_surroundings.OpenReport(line.reportFile);
 }
@@ -106,14 +95,7 @@ BOOL CQuelvoDlg::OnInitDialog() {
   m_boxes.Attach(GetDlgItem(IDC_RESULT_TEXT));
 
   m_folder.Attach(m_hWnd, GetDlgItem(IDC_STAGE_TEXT), IDM_CHOOSE_FOLDER);
-  if (HMENU systemMenu = GetSystemMenu(FALSE)) {
-    CString aboutItem;
-    aboutItem.LoadString(IDS_ABOUTBOX);
-    if (!aboutItem.IsEmpty()) {
-      ::AppendMenuA(systemMenu, MF_SEPARATOR, 0, nullptr);
-      ::AppendMenuA(systemMenu, MF_STRING, IDM_ABOUTBOX, aboutItem);
-    }
-  }
+  CAboutDlg::AddToSystemMenu(*this);
 
   m_bProbeDone = false;
   m_bUpdating = false;
@@ -141,28 +123,20 @@ BOOL CQuelvoDlg::OnInitDialog() {
     EnableDlgItem(IDC_UPDATE_BUTTON, FALSE);
     std::string folder;
     if (!UpdateFolder(folder)) folder.clear();
-    m_consoleBreak.SendTo(m_hWnd);
-    m_unattended.Begin(folder);
-    if (m_unattended.Repeats()) ShowTally();
-  }
-  // A bench's operator plugs the next device in: it is picked up at once.
-  if (m_unattended.Repeats()) {
-    m_watch.ProbeOftenWhileDetached();
-    m_run.KeepImagesWarm();
+    m_unattended.Begin(m_hWnd, IDC_SPARE_TEXT, folder);
+    // A bench's operator plugs the next device in: it is picked up at once.
+    if (m_unattended.Repeats()) m_watch.ProbeOftenWhileDetached();
   }
   m_watch.Start();
   return TRUE;
 }
 
 bool CQuelvoDlg::OnSysCommand(UINT id, LPARAM) {
-  if (m_folder.OnSysCommand(id & kSystemCommandMask)) return true;
-  if ((id & kSystemCommandMask) != IDM_ABOUTBOX) return false;
-  CAboutDlg about;
-  about.DoModal();
-  return true;
+  const UINT command = id & kSystemCommandMask;
+  return m_folder.OnSysCommand(command) || CAboutDlg::OnSysCommand(command);
 }
 
-void CQuelvoDlg::OnCancelClicked() {
+void CQuelvoDlg::AskToClose() {
   // Never leave the device with half an image: the run ends the dialog once
   // the image in flight has gone out or its stage has failed, or at once
   // while the device has not taken its start command.
@@ -171,28 +145,11 @@ void CQuelvoDlg::OnCancelClicked() {
 }
 
 bool CQuelvoDlg::OnTimer(UINT_PTR id) {
-  if (id == kRunLimitTimerId || id == kConsoleCloseTimerId) {
-    KillTimer(id);
-    // The run ends the dialog itself once its sender has stopped.
-    const bool ending =
-        id == kRunLimitTimerId ? m_run.EndForTimeLimit() : m_run.EndForConsoleClose();
-    if (!ending) Close(IDCANCEL);
-    return true;
-  }
+  if (m_unattended.OnTimer(id)) return true;
   const bool handled = m_watch.OnTimer(id) == PresenceWatch::TickEnd::kHandled;
   if (id == presence::kTimerId && !m_watch.Stopped()) {
     if (!m_unattended.Active()) KeepFirstImageReady();
-    switch (m_unattended.AfterProbe()) {
-      case UnattendedRun::Step::kGoOn:
-        break;
-      case UnattendedRun::Step::kStartRun:
-        // Posted, so that the run does not go on inside this tick.
-        ::PostMessageA(m_hWnd, kStartUnattendedRun, 0, 0);
-        break;
-      case UnattendedRun::Step::kClose:
-        Close(IDCANCEL);
-        break;
-    }
+    m_unattended.AfterProbe();
   }
   return handled;
 }
@@ -235,39 +192,6 @@ void CQuelvoDlg::RunUpdate() {
   if (!UpdateFolder(folder)) folder.clear();
   m_surroundings.SetUpdateFolder(folder.c_str());
   m_run.Run();
-}
-
-void CQuelvoDlg::ShowTally() {
-  BenchTally::Show(m_hWnd, IDC_SPARE_TEXT, m_unattended.Updated(), m_unattended.Failed());
-}
-
-void CQuelvoDlg::OnUnattendedStart() {
-  if (const UINT limitMs = m_unattended.RunLimitMs()) SetTimer(kRunLimitTimerId, limitMs);
-  RunUpdate();
-  KillTimer(kRunLimitTimerId);
-  const UnattendedRun::Step next = m_unattended.AfterRun();
-  if (m_unattended.Repeats()) ShowTally();
-  if (next == UnattendedRun::Step::kClose) {
-    m_run.ReleaseImages();
-    Close(IDOK);
-    return;
-  }
-  // The next device starts afresh: losing this one now fails no update.
-  m_bUpdating = false;
-}
-
-void CQuelvoDlg::OnConsoleBreak(WPARAM event) {
-  m_surroundings.Log().ConsoleBreak(ConsoleBreak::NameOf(event));
-  // A closed console takes the process with it within seconds: an image
-  // still in flight by then is cut, so that the run's end is recorded.
-  if (event == CTRL_CLOSE_EVENT) SetTimer(kConsoleCloseTimerId, ConsoleBreak::kCloseCutMs);
-  OnCancelClicked();
-}
-
-int CQuelvoDlg::ExitCode() {
-  const int code = m_unattended.Conclude();
-  m_consoleBreak.ProgramEnded();
-  return code;
 }
 
 void CQuelvoDlg::OnDropFiles(WPARAM dropHandle) {

@@ -19,12 +19,14 @@
 #include "records/ParentConsole.h"
 #include "text/LangText.h"
 #include "unattended/CommandLine.h"
-#include "unattended/ConsoleBreak.h"
-#include "unattended/UnattendedRun.h"
+#include "unattended/UnattendedSteps.h"
 #include "update/UpdateRun.h"
 #include "update/UpdateStages.h"
 
-class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
+class CQuelvoDlg : public CDialog,
+                   public UpdateRunHost,
+                   public PresenceHost,
+                   public UnattendedHost {
  public:
   explicit CQuelvoDlg(CWnd* parent = nullptr);
   ~CQuelvoDlg() override;
@@ -39,7 +41,7 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   LogFileRefusal UseCommandLine(const CommandLine& line, UniqueHandle logFile,
                                 ParentConsole& console);
   // After DoModal: what the program ends with.
-  int ExitCode();
+  int ExitCode() { return m_unattended.ExitCode(); }
 
   // SenderView: what the image sender shows, called from its thread.
   void DisableUpdateButton() override { EnableDlgItem(IDC_UPDATE_BUTTON, FALSE); }
@@ -68,25 +70,17 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
   // Left to the default handling after the watch has heard of it.
   bool OnDeviceChange(WPARAM event);
   void OnUpdateButton();
-  void OnCancelClicked();
   // FALSE while an image is on its way: the session must not end under it.
   BOOL OnQueryEndSession() { return m_surroundings.SessionMayEnd() ? TRUE : FALSE; }
   void OnTaskbarButtonCreated() { m_surroundings.TaskbarButtonCreated(); }
-  void OnUnattendedStart();
+  void OnUnattendedStart() { m_unattended.OnStart(); }
   // Ctrl+C, Ctrl+Break or the close of the starter's console (the event).
-  void OnConsoleBreak(WPARAM event);
+  void OnConsoleBreak(WPARAM event) { m_unattended.OnConsoleBreak(event); }
   bool OnDestroy();
   void OnDropFiles(WPARAM dropHandle);
   // The system has scaled the dialog for a screen of another resolution.
   bool OnDpiChanged();
   void OnFitBanner();
-  // Ends the dialog; the presence watch stops with it, so that no tick or
-  // device change that still arrives probes or starts a bench's next run.
-  void Close(INT_PTR result);
-
-  // Runs the update from the update folder, which the run's record names.
-  void RunUpdate();
-  void ShowTally();
 
   // DialogHost: what the update run and the presence watch both ask.
   void EnableUpdateButton() override;
@@ -111,6 +105,15 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
 
   // MessagePump::Keys: the run's message pump lets the dialog's keys work.
   bool HandleDialogMessage(MSG& msg) override;
+
+  // UnattendedHost: what the steps of an update without a person ask.
+  // Runs the update from the update folder, which the run's record names.
+  void RunUpdate() override;
+  // The Cancel button's click.
+  void AskToClose() override;
+  // Ends the dialog; the presence watch stops with it, so that no tick or
+  // device change that still arrives probes or starts a bench's next run.
+  void Close(INT_PTR result) override;
 
   // PresenceHost: what the presence watch asks.
   void ShowDeviceStatus(bool attached) override;
@@ -156,9 +159,8 @@ class CQuelvoDlg : public CDialog, public UpdateRunHost, public PresenceHost {
 
   // Declared after the members they work on.
   RunSurroundings m_surroundings;
-  UnattendedRun m_unattended;
   RunBoxes m_boxes;
   UpdateRun m_run;
   PresenceWatch m_watch;
-  ConsoleBreak m_consoleBreak;
+  UnattendedSteps m_unattended;
 };
