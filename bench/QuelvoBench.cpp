@@ -9,7 +9,7 @@
 // --only runs some figures (digits, "24": figures 2 and 4; 6 comes with 4;
 // "c" the checksum list's cost); --program measures another build of the
 // program; --before measures an earlier build first, in the same run, for
-// the figures a change is meant to move (2, 3, 4 with 6, 9), its rows marked
+// the figures a change is meant to move (2, 3, 4 with 6, 9, c), its rows marked
 // "before" and the program's "after"; --devices sets the service bench's
 // devices in one process (300). Figure 9 is measured with and without the
 // device-change notification.
@@ -91,6 +91,8 @@ bool ComparedFigures(UpdateBench& bench, const std::string& figures, unsigned de
     }
   }
   std::fflush(stdout);
+  if (!failed && Wanted(figures, 'c') && !bench.ChecksumCost()) failed = "c checksum list";
+  std::fflush(stdout);
   if (!failed && Wanted(figures, '9') &&
       (!bench.ServiceBench(devices, false) || (notified && !bench.ServiceBench(devices, true)))) {
     failed = "9 service bench";
@@ -144,8 +146,6 @@ int main(int argc, char** argv) {
   if (Wanted(figures, '7') && !bench.WaitingCost()) return Fail("7 waiting cost");
   std::fflush(stdout);
   if (Wanted(figures, '8') && !bench.LargeTextTable()) return Fail("8 large text table");
-  std::fflush(stdout);
-  if (Wanted(figures, 'c') && !bench.ChecksumCost()) return Fail("c checksum list");
   std::fflush(stdout);
 
   if (!options.outputPath.empty() && !table.Write(options.outputPath)) {

@@ -133,6 +133,20 @@ bool UpdateBench::RunUpdate(const ImageFolder& folder, UpdateMoments& moments) {
   return timed;
 }
 
+bool UpdateBench::RunWatchedUpdate(const ImageFolder& folder, UpdateMoments& moments,
+                                   Samples& longestWait) {
+  if (!StartProgram(folder.Path())) return false;
+  TransferObserver observer(m_session.app.Handle(), m_session.dialog.Handle());
+  observer.Start();
+  const bool timed = TimeUpdate(m_session, folder.WireBytes(), moments);
+  observer.Stop();
+  m_session.app.Kill();
+  if (!timed) return false;
+  const Samples waits = observer.LatenciesBetween(moments.click, moments.request);
+  if (!waits.Empty()) longestWait.Add(waits.Max());
+  return true;
+}
+
 SIZE UpdateBench::ProgressBarSize() const {
   RECT client = {};
   ::GetClientRect(m_session.dialog.Control(IDC_PROGRESS), &client);
@@ -510,12 +524,18 @@ bool UpdateBench::ChecksumCost() {
   }
   const std::string listText = hex + "  " + name + "\n";
   // Runs without and with the list in turn, so that both see the same load.
-  Samples sends, hashShares, untilStartPlain, untilStartChecked, addedShares;
+  Samples sends, hashShares, untilStartPlain, untilStartChecked, addedShares, longestWaits;
+  // Both runs watched alike, so that the watcher's own load does not count
+  // as the list's; the check runs between the click and the identification
+  // request: how long the dialog keeps a message waiting meanwhile.
+  Samples plainWaits;
   for (int i = 0; i < m_options.bigRepetitions; ++i) {
     UpdateMoments plain, checked;
     ::DeleteFileA(list.c_str());
-    if (!RunUpdate(folder, plain)) return false;
-    if (!WriteText(list, listText) || !RunUpdate(folder, checked)) return false;
+    if (!RunWatchedUpdate(folder, plain, plainWaits)) return false;
+    if (!WriteText(list, listText) || !RunWatchedUpdate(folder, checked, longestWaits)) {
+      return false;
+    }
     const double send = plain.lastByte - plain.firstStart;
     sends.Add(send);
     hashShares.Add(fileHash.Median() / send);
@@ -545,11 +565,23 @@ bool UpdateBench::ChecksumCost() {
               bench::kMillisecondsPerSecond, 0);
   m_table.Add(figure, "click to the last byte, with the list less without, / the send time",
               addedShares, 1, 3, goal);
+  if (!plainWaits.Empty()) {
+    m_table.Add(figure,
+                "without a list, the longest answer to a sent message from the click to the "
+                "identification request, ms",
+                plainWaits, bench::kMillisecondsPerSecond, 0);
+  }
+  if (!longestWaits.Empty()) {
+    m_table.Add(figure,
+                "with the list, the longest answer to a sent message from the click to the "
+                "identification request, ms",
+                longestWaits, bench::kMillisecondsPerSecond, 0, "< 50 ms");
+  }
   std::printf(
       "c checksum list: hash of 64 MiB %.0f ms (in memory %.0f ms); %.3f of the send "
-      "time; whole run with the list %.3f longer\n",
+      "time; whole run with the list %.3f longer; longest answer during the check %.0f ms\n",
       fileHash.Median() * bench::kMillisecondsPerSecond,
-      blockHash.Median() * bench::kMillisecondsPerSecond, hashShares.Median(),
-      addedShares.Median());
+      blockHash.Median() * bench::kMillisecondsPerSecond, hashShares.Median(), addedShares.Median(),
+      longestWaits.Empty() ? -1.0 : longestWaits.Median() * bench::kMillisecondsPerSecond);
   return true;
 }

@@ -60,6 +60,10 @@ class UpdateBench {
   bool StartProgram(const std::string& folder);
   // Starts the program on `folder` and times one update of all its files.
   bool RunUpdate(const ImageFolder& folder, UpdateMoments& moments);
+  // The same while another thread sends the dialog a message every few
+  // milliseconds: `longestWait` gets the longest answer from the click to
+  // the identification request, when one was sent then.
+  bool RunWatchedUpdate(const ImageFolder& folder, UpdateMoments& moments, Samples& longestWait);
   // The client size of the dialog's progress bar.
   SIZE ProgressBarSize() const;
 

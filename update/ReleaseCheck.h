@@ -6,8 +6,12 @@
 // release's list may name its notes too. The list is SHA256SUMS in the
 // update folder, or the file the command line names; without one and
 // without the rule that asks for one, nothing is checked.
+#include <windows.h>
+
+#include <atomic>
 #include <string>
 
+#include "framework/MessagePump.h"
 #include "update/ChecksumList.h"
 #include "update/RunEnd.h"
 #include "update/RunPlan.h"
@@ -25,9 +29,17 @@ constexpr char kChecksumListName[] = "SHA256SUMS";
 
 class ReleaseCheck {
  public:
+  enum class Outcome { kPassed, kRefused, kStopped };
+
   // False when the run must end before the identification: End() names the
   // row, Subject() what its text names.
   bool Check(const ChecksumRule& rule, const std::string& folder, const RunPlan& plan);
+  // Check on a worker thread while `pump` dispatches the dialog's messages:
+  // the hashes take about 0.3 s per 64 MiB, more on a slow disk or share,
+  // and the window must go on answering. kStopped when `stop` is set first:
+  // the worker stops at its next piece and is waited for.
+  Outcome CheckWhilePumping(const ChecksumRule& rule, const std::string& folder,
+                            const RunPlan& plan, MessagePump& pump, const bool& stop);
 
   bool ListUsed() const { return m_listUsed; }
   // The list looked for, used or not.
@@ -47,6 +59,8 @@ class ReleaseCheck {
 
   ChecksumList m_list;
   Sha256 m_sha256;
+  // Set by CheckWhilePumping's caller's thread to stop the hashes.
+  std::atomic<bool> m_letGo{false};
   bool m_listUsed = false;
   std::string m_listPath;
   RunEnd m_end = RunEnd::kComplete;

@@ -67,7 +67,7 @@ bool Sha256::OfBytes(const void* bytes, size_t size, std::string& hex) const {
   return FinishHash(hash, hex);
 }
 
-bool Sha256::OfFile(const char* path, std::string& hex) const {
+bool Sha256::OfFile(const char* path, std::string& hex, const std::atomic<bool>* letGo) const {
   hex.clear();
   UniqueHandle file(CreateFileUtf8(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING,
                                    FILE_FLAG_SEQUENTIAL_SCAN));
@@ -75,6 +75,7 @@ bool Sha256::OfFile(const char* path, std::string& hex) const {
   if (!file || !hash) return false;
   std::vector<UCHAR> buffer(kReadChunkBytes);
   for (;;) {
+    if (letGo && letGo->load(std::memory_order_acquire)) return false;
     DWORD read = 0;
     if (!::ReadFile(file.get(), buffer.data(), kReadChunkBytes, &read, nullptr)) return false;
     if (read == 0) break;

@@ -4,6 +4,7 @@
 // open for all the hashes it makes.
 #include <windows.h>
 
+#include <atomic>
 #include <string>
 
 #include "base/UniqueResource.h"
@@ -27,8 +28,9 @@ class Sha256 {
 
   // False when the system cannot hash; `hex` is then empty.
   bool OfBytes(const void* bytes, size_t size, std::string& hex) const;
-  // The file read whole, in UTF-8 path form; false when it cannot be read.
-  bool OfFile(const char* path, std::string& hex) const;
+  // The file read whole, in UTF-8 path form; false when it cannot be read,
+  // and when `letGo` is set before a piece: the file is then closed at once.
+  bool OfFile(const char* path, std::string& hex, const std::atomic<bool>* letGo = nullptr) const;
 
  private:
   UniqueAlgorithm m_algorithm;

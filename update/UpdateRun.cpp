@@ -225,9 +225,18 @@ bool UpdateRun::PowerAllows() {
 }
 
 bool UpdateRun::ReleaseChecked(const RunPlan& plan) {
-  std::string folder = static_cast<const char*>(m_strFolder);
-  const bool passed = m_release.Check(m_host.Checksums(), folder, plan);
+  const std::string folder = static_cast<const char*>(m_strFolder);
+  const ReleaseCheck::Outcome outcome =
+      m_release.CheckWhilePumping(m_host.Checksums(), folder, plan, m_pump, m_closeRequested);
+  if (outcome == ReleaseCheck::Outcome::kStopped) {
+    // Closed or out of time before the check ended: no verdict to record,
+    // and the device has heard nothing.
+    NoteEnd(m_closeEnd);
+    m_host.CloseDialog();
+    return false;
+  }
   m_observer.ChecksumsChecked(m_release.ListUsed(), m_release.Words().c_str());
+  const bool passed = outcome == ReleaseCheck::Outcome::kPassed;
   if (!passed) EndWith(m_release.End(), m_release.Subject());
   return passed;
 }

@@ -1,7 +1,8 @@
 // The checksum list end to end, with a person at the dialog: a tampered,
 // truncated, missing or extra file is refused with a box naming it before
 // the device hears anything, and the program stays open for the next try;
-// a release that matches its list goes out whole.
+// a release that matches its list goes out whole; a close during the check
+// is taken at once.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -98,6 +99,25 @@ TEST(ChecksumGate, AReleaseThatMatchesItsListGoesOutWhole) {
   ASSERT_TRUE(session.RunUpdateUntil(expected.size()));
   EXPECT_TRUE(session.WaitForText(IDC_STAGE_TEXT, SampleText(lang::kUpdateComplete)));
   EXPECT_EQ(session.device.Bytes(), expected);
+  EXPECT_FALSE(bool(session.app.FindMessageBox()));
+}
+
+// The release is checked while the dialog's messages are dispatched: a
+// close that comes during the check ends the run there, before the
+// identification request, and the program closes.
+TEST(ChecksumGate, ACloseDuringTheCheckEndsTheRunBeforeTheDeviceHearsAnything) {
+  UpdateSession session;
+  session.AddStageFile(kFirstStage, kFirmware);
+  session.AddStageFile(kSecondStage, kImages);
+  session.AddFile(kChecksumListName, AsBytes(kReleaseList));
+  ASSERT_TRUE(session.Start());
+
+  // Both posted at once: the close waits in the queue behind the click, and
+  // the first loop to take it is the one that runs during the check.
+  ASSERT_TRUE(session.ClickUpdate());
+  ASSERT_TRUE(session.dialog.Click(IDCANCEL));
+  EXPECT_TRUE(session.dialog.WaitUntilClosed());
+  EXPECT_TRUE(session.device.Bytes().empty());
   EXPECT_FALSE(bool(session.app.FindMessageBox()));
 }
 
