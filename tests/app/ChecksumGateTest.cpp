@@ -87,12 +87,17 @@ INSTANTIATE_TEST_SUITE_P(
                    kLastStage}),
     [](const testing::TestParamInfo<DialogCase>& info) { return std::string(info.param.name); });
 
-TEST(ChecksumGate, AReleaseThatMatchesItsListGoesOutWhole) {
-  UpdateSession session;
+// Two files and the list they match.
+bool StartWithMatchingRelease(UpdateSession& session) {
   session.AddStageFile(kFirstStage, kFirmware);
   session.AddStageFile(kSecondStage, kImages);
   session.AddFile(kChecksumListName, AsBytes(kReleaseList));
-  ASSERT_TRUE(session.Start());
+  return session.Start();
+}
+
+TEST(ChecksumGate, AReleaseThatMatchesItsListGoesOutWhole) {
+  UpdateSession session;
+  ASSERT_TRUE(StartWithMatchingRelease(session));
 
   const Bytes expected =
       Concat({wire::Request(), wire::OnTheWire(kFirmware), wire::OnTheWire(kImages)});
@@ -107,10 +112,7 @@ TEST(ChecksumGate, AReleaseThatMatchesItsListGoesOutWhole) {
 // identification request, and the program closes.
 TEST(ChecksumGate, ACloseDuringTheCheckEndsTheRunBeforeTheDeviceHearsAnything) {
   UpdateSession session;
-  session.AddStageFile(kFirstStage, kFirmware);
-  session.AddStageFile(kSecondStage, kImages);
-  session.AddFile(kChecksumListName, AsBytes(kReleaseList));
-  ASSERT_TRUE(session.Start());
+  ASSERT_TRUE(StartWithMatchingRelease(session));
 
   // Both posted at once: the close waits in the queue behind the click, and
   // the first loop to take it is the one that runs during the check.
