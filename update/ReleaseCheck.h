@@ -59,7 +59,7 @@ class ReleaseCheck {
 
   ChecksumList m_list;
   Sha256 m_sha256;
-  // Set by CheckWhilePumping's caller's thread to stop the hashes.
+  // Set on the caller's thread to stop the worker's hashes at their next piece.
   std::atomic<bool> m_letGo{false};
   bool m_listUsed = false;
   std::string m_listPath;
