@@ -26,8 +26,6 @@ HeaderCheck ExamineHeader(const BYTE* bytes, DWORD size) {
 unsigned long long Combined(DWORD high, DWORD low) {
   return (static_cast<unsigned long long>(high) << 32) | low;
 }
-
-char LowerHexDigit(char c) { return c >= 'A' && c <= 'F' ? static_cast<char>(c - 'A' + 'a') : c; }
 }  // namespace
 
 bool IsCheckedImage(const BYTE* image, DWORD size, const BYTE (&checked)[kHeaderCheckSize]) {
@@ -58,13 +56,7 @@ bool LoadUpdateImage(const char* path, const BYTE (&checked)[kHeaderCheckSize], 
   return true;
 }
 
-bool ImageTaken::HashIs(const std::string& hex) const {
-  if (!Hashed() || hex.size() != sha256.size()) return false;
-  for (size_t i = 0; i < hex.size(); ++i) {
-    if (LowerHexDigit(hex[i]) != sha256[i]) return false;
-  }
-  return true;
-}
+bool ImageTaken::HashIs(const std::string& hex) const { return Hashed() && hex == sha256; }
 
 bool SameStamp(const FileStamp& a, const FileStamp& b) {
   return a.size == b.size && ::CompareFileTime(&a.written, &b.written) == 0;

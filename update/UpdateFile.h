@@ -61,8 +61,8 @@ struct ImageTaken {
   std::string sha256;
 
   bool Hashed() const { return !sha256.empty(); }
-  // Whether the image's bytes have the SHA-256 `hex` (either case), for a
-  // check against a digest given from outside.
+  // Whether the image's bytes have the SHA-256 `hex`, in lower case as
+  // Sha256 and ChecksumList give it.
   bool HashIs(const std::string& hex) const;
 };
 
