@@ -78,14 +78,25 @@ bool IsUtf8BeyondAscii(const unsigned char* bytes, size_t size) {
   return beyondAscii;
 }
 
-std::wstring FromMultiByte(UINT codePage, const unsigned char* bytes, size_t size) {
-  if (size == 0) return std::wstring();
-  const char* text = reinterpret_cast<const char*>(bytes);
+// `flags` 0: a byte that is no character becomes a stand-in; false only
+// when nothing could be decoded. MB_ERR_INVALID_CHARS: false at such a byte.
+bool ToWide(UINT codePage, DWORD flags, const char* text, size_t size, std::wstring& wide) {
+  wide.clear();
+  if (size == 0) return true;
   const int length = static_cast<int>(size);
-  const int wideLength = ::MultiByteToWideChar(codePage, 0, text, length, nullptr, 0);
-  if (wideLength <= 0) return std::wstring();
-  std::wstring wide(static_cast<size_t>(wideLength), L'\0');
-  ::MultiByteToWideChar(codePage, 0, text, length, &wide[0], wideLength);
+  const int wideLength = ::MultiByteToWideChar(codePage, flags, text, length, nullptr, 0);
+  if (wideLength <= 0) return false;
+  wide.resize(static_cast<size_t>(wideLength));
+  if (::MultiByteToWideChar(codePage, flags, text, length, &wide[0], wideLength) != wideLength) {
+    wide.clear();
+    return false;
+  }
+  return true;
+}
+
+std::wstring FromMultiByte(UINT codePage, const unsigned char* bytes, size_t size) {
+  std::wstring wide;
+  ToWide(codePage, 0, reinterpret_cast<const char*>(bytes), size, wide);
   return wide;
 }
 
@@ -125,6 +136,10 @@ std::wstring DecodeText(const unsigned char* bytes, size_t size, TextEncoding en
       break;
   }
   return FromMultiByte(CP_ACP, bytes, size);
+}
+
+bool DecodeCodePageStrictly(const char* text, size_t size, std::wstring& wide) {
+  return ToWide(CP_ACP, MB_ERR_INVALID_CHARS, text, size, wide);
 }
 
 void FitUtf8(const wchar_t* wide, size_t length, char* text, size_t size) {

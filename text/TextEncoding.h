@@ -19,6 +19,10 @@ TextEncoding DetectEncoding(const unsigned char* bytes, size_t size);
 // The file's text as UTF-16, its mark left out.
 std::wstring DecodeText(const unsigned char* bytes, size_t size, TextEncoding encoding);
 
+// `size` bytes in the PC's code page as UTF-16; false, and `wide` empty,
+// when a byte is no character of it (where DecodeText puts a stand-in).
+bool DecodeCodePageStrictly(const char* text, size_t size, std::wstring& wide);
+
 // Writes `wide` as UTF-8 into the `size` bytes at `text`. A text longer than
 // size - 1 bytes is cut before the first character that does not fit whole,
 // never inside one.

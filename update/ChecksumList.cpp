@@ -69,15 +69,10 @@ bool Unescape(const std::string& escaped, std::string& name) {
 // A line in the PC's code page as UTF-8; false when a byte is no character
 // of it.
 bool Utf8FromCodePage(const std::string& text, std::string& utf8) {
+  std::wstring wide;
   utf8.clear();
-  if (text.empty()) return true;
-  const int length = ::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text.data(),
-                                           static_cast<int>(text.size()), nullptr, 0);
-  if (length <= 0) return false;
-  std::wstring wide(static_cast<size_t>(length), L'\0');
-  ::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
-                        &wide[0], length);
-  return Utf8FromWide(wide.data(), wide.size(), utf8);
+  return DecodeCodePageStrictly(text.data(), text.size(), wide) &&
+         Utf8FromWide(wide.data(), wide.size(), utf8);
 }
 }  // namespace
 
