@@ -1,8 +1,12 @@
 #include "records/OutputQueue.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <utility>
 
 #include "files/Utf8Path.h"
+#include "framework/WorkerThread.h"
 
 namespace {
 // After the finish wait: how long a write that was told to give up may take
@@ -24,9 +28,9 @@ void WriteText(HANDLE output, OutputQueue::Kind kind, const std::string& text) {
 }  // namespace
 
 struct OutputQueue::Shared {
-  SRWLOCK lock = SRWLOCK_INIT;
+  std::mutex lock;
   // Woken when a text is queued, when one has been written and at the end.
-  CONDITION_VARIABLE changed = CONDITION_VARIABLE_INIT;
+  std::condition_variable changed;
   std::deque<std::string> waiting;
   // The thread is writing the text it took off `waiting`.
   bool writing = false;
@@ -37,29 +41,15 @@ struct OutputQueue::Shared {
   UniqueHandle owned;
 };
 
-namespace {
-// The lock, held for one scope.
-class Locked {
- public:
-  explicit Locked(SRWLOCK& lock) : m_lock(lock) { ::AcquireSRWLockExclusive(&m_lock); }
-  ~Locked() { ::ReleaseSRWLockExclusive(&m_lock); }
-  Locked(const Locked&) = delete;
-  Locked& operator=(const Locked&) = delete;
-
- private:
-  SRWLOCK& m_lock;
-};
-}  // namespace
-
 OutputQueue::~OutputQueue() {
   if (!m_thread) return;
   Drain(kFinishWaitMs);
   {
-    Locked locked(m_shared->lock);
+    std::lock_guard<std::mutex> locked(m_shared->lock);
     m_shared->stop = true;
     m_shared->waiting.clear();
   }
-  ::WakeAllConditionVariable(&m_shared->changed);
+  m_shared->changed.notify_all();
   if (::WaitForSingleObject(m_thread.get(), 0) == WAIT_OBJECT_0) return;
   // A write that waits for a reader who never comes.
   ::CancelSynchronousIo(m_thread.get());
@@ -75,25 +65,23 @@ bool OutputQueue::Start(HANDLE output, Kind kind, UniqueHandle owned) {
   m_shared->owned = std::move(owned);
   // The thread's own reference, given back by WriterMain.
   auto* reference = new std::shared_ptr<Shared>(m_shared);
-  m_thread.reset(::CreateThread(nullptr, 0, WriterMain, reference, 0, nullptr));
+  m_thread = AfxBeginThread(WriterMain, reference);
   if (m_thread) return true;
   delete reference;
   m_shared.reset();
   return false;
 }
 
-DWORD WINAPI OutputQueue::WriterMain(void* parameter) {
+UINT __cdecl OutputQueue::WriterMain(LPVOID parameter) {
   std::shared_ptr<Shared> shared = std::move(*static_cast<std::shared_ptr<Shared>*>(parameter));
   delete static_cast<std::shared_ptr<Shared>*>(parameter);
   for (;;) {
     std::string text;
     {
-      Locked locked(shared->lock);
+      std::unique_lock<std::mutex> locked(shared->lock);
       shared->writing = false;
-      ::WakeAllConditionVariable(&shared->changed);
-      while (shared->waiting.empty() && !shared->stop) {
-        ::SleepConditionVariableSRW(&shared->changed, &shared->lock, INFINITE, 0);
-      }
+      shared->changed.notify_all();
+      shared->changed.wait(locked, [&] { return !shared->waiting.empty() || shared->stop; });
       if (shared->stop) return 0;
       text = std::move(shared->waiting.front());
       shared->waiting.pop_front();
@@ -109,37 +97,32 @@ void OutputQueue::Queue(std::string text) {
     return;
   }
   {
-    Locked locked(m_shared->lock);
+    std::lock_guard<std::mutex> locked(m_shared->lock);
     if (m_shared->waiting.size() >= kMaxWaiting) {
       ++m_shared->dropped;
       return;
     }
     m_shared->waiting.push_back(std::move(text));
   }
-  ::WakeAllConditionVariable(&m_shared->changed);
+  m_shared->changed.notify_all();
 }
 
 unsigned OutputQueue::Dropped() const {
   if (!m_shared) return m_droppedWithoutThread;
-  Locked locked(m_shared->lock);
+  std::lock_guard<std::mutex> locked(m_shared->lock);
   return m_shared->dropped + m_droppedWithoutThread;
 }
 
 size_t OutputQueue::Waiting() const {
   if (!m_shared) return 0;
-  Locked locked(m_shared->lock);
+  std::lock_guard<std::mutex> locked(m_shared->lock);
   return m_shared->waiting.size() + (m_shared->writing ? 1 : 0);
 }
 
 bool OutputQueue::Drain(DWORD timeoutMs) const {
   if (!m_shared) return true;
-  const ULONGLONG deadline = ::GetTickCount64() + timeoutMs;
-  Locked locked(m_shared->lock);
-  while (!m_shared->waiting.empty() || m_shared->writing) {
-    const ULONGLONG now = ::GetTickCount64();
-    if (now >= deadline) return false;
-    ::SleepConditionVariableSRW(&m_shared->changed, &m_shared->lock,
-                                static_cast<DWORD>(deadline - now), 0);
-  }
-  return true;
+  std::unique_lock<std::mutex> locked(m_shared->lock);
+  return m_shared->changed.wait_for(locked, std::chrono::milliseconds(timeoutMs), [&] {
+    return m_shared->waiting.empty() && !m_shared->writing;
+  });
 }

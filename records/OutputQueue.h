@@ -46,7 +46,7 @@ class OutputQueue {
 
  private:
   struct Shared;
-  static DWORD WINAPI WriterMain(void* parameter);
+  static UINT __cdecl WriterMain(LPVOID parameter);
 
   // Held by the queue and by its thread, which may outlive the queue when a
   // write never returns.
